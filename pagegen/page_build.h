@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "pagegen/listing.h"
+
+namespace bidquill {
+
+using MessageSink = std::function<void(const std::string&)>;
+
+// Name of the page file written beside the program.
+inline constexpr const char* kPageFileName = "lotvane.html";
+
+// One press of "Build Page": checks the template path, reads and expands the template, hands the
+// page to ShowSource and saves it as "lotvane.html" in the folder of the running executable.
+// A missing template is reported through ShowError; a file that cannot be opened, created or
+// written throws FileError.
+void BuildPage(const TListing& listing, const MessageSink& ShowError,
+               const MessageSink& ShowSource);
+
+// The same run, saving the page in the given folder.
+void BuildPageInFolder(const TListing& listing, const MessageSink& ShowError,
+                       const MessageSink& ShowSource, const std::filesystem::path& outputFolder);
+
+}  // namespace bidquill
