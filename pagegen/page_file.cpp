@@ -1,1 +1,21 @@
-// placeholder
+#include "pagegen/page_file.h"
+
+#include "pagegen/file_error.h"
+#include "pagegen/os_files.h"
+
+namespace bidquill {
+
+void WritePageFile(const std::filesystem::path& file, std::string_view page) {
+  const auto status = os::ReplaceFileContents(file, page);
+  switch (status.failed) {
+    case os::WriteStep::kNone:
+      return;
+    case os::WriteStep::kCreate:
+      throw FileError("Cannot create file \"" + os::PathText(os::AbsolutePath(file)) + "\". " +
+                      status.reason);
+    case os::WriteStep::kWrite:
+      throw FileError("Stream write error");
+  }
+}
+
+}  // namespace bidquill

@@ -1,1 +1,105 @@
+#include "pagegen/template_file.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "pagegen/file_error.h"
+#include "support/temp_folder.h"
+
+namespace bidquill {
+namespace {
+
+using testing::CurrentDirectory;
+using testing::LockInOtherProcess;
+using testing::TempFolder;
+
+using namespace std::string_literals;
+
+std::string OpenErrorOf(const std::filesystem::path& file) {
+  try {
+    ReadTemplateFile(file);
+  } catch (const FileError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+// Every case goes through a real file, so the read and the conversion are checked together.
+TEST(TemplateFileTest, LineBreaksBecomeCrLfAndTextEndsAtFirstZeroByte) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"empty file", "", ""},
+      {"LF only", "<p>\none\n</p>\n", "<p>\r\none\r\n</p>\r\n"},
+      {"CR only", "<p>\rone\r</p>", "<p>\r\none\r\n</p>"},
+      {"CR LF stays", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"LF CR gives two breaks", "a\n\rb", "a\r\n\r\nb"},
+      {"mixed run of breaks", "\r\r\n\n\n\r", "\r\n\r\n\r\n\r\n\r\n"},
+      {"break first and last", "\nx\r", "\r\nx\r\n"},
+      {"no break at the end stays so", "x\r\ny", "x\r\ny"},
+      {"zero byte cuts", "ab\0cd\n"s, "ab"},
+      {"zero byte first", "\0abc"s, ""},
+      {"CR cut off from its LF is lone", "a\r\0\nb"s, "a\r\n"},
+      {"bytes above 0x7F kept", "\x82\xA0\x83\x4E\n\xE3\x81\x82\r\xFF\xFE%name%\x81\x40\r\n",
+       "\x82\xA0\x83\x4E\r\n\xE3\x81\x82\r\n\xFF\xFE%name%\x81\x40\r\n"},
+  };
+  const TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadTemplateFile(folder.WriteFile("t.html", c.bytes)), c.expected);
+  }
+}
+
+// A file much larger than any read buffer comes back whole and in order.
+TEST(TemplateFileTest, ReadsLargeFileCompletely) {
+  std::mt19937 random(7);
+  std::string bytes(3 * 1024 * 1024 + 7, '\0');
+  for (auto& byte : bytes) {
+    // Any byte but zero, CR and LF, so the text must come back unchanged.
+    do {
+      byte = static_cast<char>(random() & 0xFF);
+    } while (byte == '\0' || byte == '\r' || byte == '\n');
+  }
+  const TempFolder folder;
+  EXPECT_EQ(ReadTemplateFile(folder.WriteFile("big.html", bytes)), bytes);
+}
+
+TEST(TemplateFileTest, MissingFileNamesItsAbsolutePath) {
+  const TempFolder folder;
+  std::filesystem::create_directory(folder / "sub");
+  const CurrentDirectory inFolder(folder.path());
+  EXPECT_EQ(
+      OpenErrorOf("./sub/../gone.html"),
+      "Cannot open file \"" + (folder / "gone.html").string() + "\". " + std::strerror(ENOENT));
+}
+
+TEST(TemplateFileTest, FileLockedExclusivelyByAnotherProcessCannotBeOpened) {
+  const TempFolder folder;
+  const auto file = folder.WriteFile("t.html", "locked\n");
+  {
+    const LockInOtherProcess lock(file, LockInOtherProcess::Kind::kExclusive);
+    EXPECT_EQ(OpenErrorOf(file),
+              "Cannot open file \"" + file.string() + "\". " + std::strerror(EWOULDBLOCK));
+  }
+  EXPECT_EQ(ReadTemplateFile(file), "locked\r\n");
+}
+
+TEST(TemplateFileTest, OtherReadersDoNotStopTheReadAndNoLockIsLeftBehind) {
+  const TempFolder folder;
+  const auto file = folder.WriteFile("t.html", "shared");
+  {
+    const LockInOtherProcess lock(file, LockInOtherProcess::Kind::kShared);
+    EXPECT_EQ(ReadTemplateFile(file), "shared");
+  }
+  EXPECT_TRUE(testing::OtherProcessCanLockExclusively(file));
+}
+
+}  // namespace
+}  // namespace bidquill

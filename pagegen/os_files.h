@@ -1,0 +1,62 @@
+#pragma once
+
+// The few file-system services the page build needs, with one branch for POSIX systems (Linux,
+// macOS) and one for Windows. Paths given as 8-bit text are in the system code page on Windows
+// and taken as bytes elsewhere. Nothing here throws for an OS failure: each call reports the
+// system's reason text, and the callers turn it into the message the seller sees.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace bidquill::os {
+
+// The outcome of an OS call: ok, or the system's reason for the failure (strerror or
+// FormatMessage text) with its trailing blanks and full stops removed.
+struct Status {
+  bool ok = true;
+  std::string reason;
+};
+
+// Which step of ReplaceFileContents failed.
+enum class WriteStep {
+  kNone,    // the file was written
+  kCreate,  // the file could not be created or replaced; nothing was changed
+  kWrite,   // writing or flushing the new contents failed; nothing was changed
+};
+
+struct WriteStatus {
+  WriteStep failed = WriteStep::kNone;
+  std::string reason;
+};
+
+// The path named by 8-bit text, and a path as 8-bit text for messages. On Windows the text is
+// converted from and to the system's ANSI code page; elsewhere the bytes are the path.
+std::filesystem::path PathFromText(const std::string& text);
+std::string PathText(const std::filesystem::path& path);
+
+// The absolute, lexically normalised form of a path; a relative path is taken from the current
+// directory. The file system is not consulted, so symbolic links stay as written.
+std::filesystem::path AbsolutePath(const std::filesystem::path& path);
+
+// True when the path names an existing regular file; a symbolic link to one counts, a folder
+// does not.
+bool IsExistingFile(const std::filesystem::path& path);
+
+// Reads the whole file into bytes, opened for reading only while other processes are kept from
+// writing it: a share mode that denies writers on Windows, a shared lock elsewhere (a file that
+// another process holds with an exclusive lock cannot be opened).
+Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
+
+// The folder that holds the running executable, as the OS reports it.
+Status ExecutableFolder(std::filesystem::path& folder);
+
+// Makes bytes the contents of file without ever leaving a short file behind: the bytes go to a
+// new file in the same folder, are flushed to disk, and that file then takes the place of the
+// old one in one step. On failure the previous file is untouched and the temporary file is
+// removed. A target that is a folder, or an existing file with no write permission at all, is
+// refused as not creatable. A symbolic link at the target is followed, so the link stays and
+// the file it names is replaced.
+WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace bidquill::os
