@@ -1,1 +1,20 @@
-int main() { return 0; }
+#include <QCoreApplication>
+
+#include "ui/ErrorDisplay.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+int main(int argc, char** argv) {
+  bidquill::TApplication application(argc, argv);
+  // Only the application name: a display name would be appended to every window title.
+  QCoreApplication::setApplicationName(QString::fromLatin1(bidquill::kApplicationTitle));
+
+  TForm1 form1;
+  TForm2 form2;
+  // The source code window never keeps the program running once the main window is closed.
+  form2.setAttribute(Qt::WA_QuitOnClose, false);
+  form1.Form2 = &form2;
+
+  form1.show();
+  return application.exec();
+}

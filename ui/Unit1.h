@@ -1,0 +1,128 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <QWidget>
+
+class QCheckBox;
+class QColorDialog;
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+class TCHButton;
+class TColorSwatch;
+class TForm2;
+
+namespace bidquill {
+struct TListing;
+}
+
+// A divider line drawn in the lowered style along one edge of the control.
+class TBevel : public QWidget {
+ public:
+  enum class Edge { Left, Top };
+
+  TBevel(Edge edge, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Edge edge_;
+};
+
+// The main window: every value of a listing, the list of picture links, the three page colours
+// and the template path; "Build Page" makes the page from them.
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  // Shows a message with the caption "Error" in a modal box centred on the screen.
+  void ShowError(const std::string& message);
+
+  // The listing as the controls and colour codes hold it at this moment.
+  bidquill::TListing GatherListing() const;
+
+  // The source code window that shows each page built; set by the start-up code.
+  TForm2* Form2 = nullptr;
+  // Where the page file is written; empty means beside the program.
+  std::filesystem::path OutputFolder;
+
+  // The colour codes set through the swatches; empty until a swatch is first used.
+  std::string BgColorCode;
+  std::string TextColorCode;
+  std::string LinkColorCode;
+
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet1 = nullptr;
+  QWidget* TabSheet2 = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  TCHButton* CHButton1 = nullptr;  // "Build Page"
+  TCHButton* CHButton2 = nullptr;  // "Exit"
+
+  // Page "Settings".
+  QLabel* Label1 = nullptr;
+  QLineEdit* Edit1 = nullptr;  // name of item
+  QLabel* Label2 = nullptr;
+  QPlainTextEdit* Memo2 = nullptr;  // description
+  QLabel* Label3 = nullptr;
+  QLineEdit* Edit2 = nullptr;  // shipping
+  QLabel* Label5 = nullptr;
+  QLineEdit* Edit3 = nullptr;  // condition
+  QLabel* Label4 = nullptr;
+  QLineEdit* Edit4 = nullptr;  // e-mail address
+
+  // Page "Settings 2".
+  QCheckBox* CheckBox2 = nullptr;
+  QLineEdit* Edit9 = nullptr;  // image address
+  QLabel* Label7 = nullptr;
+  QComboBox* ComboBox1 = nullptr;       // picture links
+  QToolButton* SpeedButton4 = nullptr;  // "Delete"
+  QLineEdit* Edit7 = nullptr;           // link to add
+  QToolButton* SpeedButton3 = nullptr;  // "Add"
+  TBevel* Bevel2 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLineEdit* Edit8 = nullptr;  // URL of other auctions
+  TBevel* Bevel1 = nullptr;
+  QLabel* Label17 = nullptr;
+  TColorSwatch* Shape1 = nullptr;  // background colour
+  QLabel* Label10 = nullptr;
+  TColorSwatch* Shape2 = nullptr;  // text colour
+  QLabel* Label11 = nullptr;
+  TColorSwatch* Shape3 = nullptr;  // link colour
+  QCheckBox* CheckBox1 = nullptr;
+  QLineEdit* Edit6 = nullptr;  // background image
+  QLabel* Label6 = nullptr;
+  QLineEdit* Edit5 = nullptr;           // template path
+  QToolButton* SpeedButton1 = nullptr;  // "Browse"
+
+  QColorDialog* ColorDialog1 = nullptr;
+  QFileDialog* OpenDialog1 = nullptr;
+
+ public slots:
+  void FormCreate();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void SpeedButton1Click();
+  void Shape1MouseDown();
+  void Shape2MouseDown();
+  void Shape3MouseDown();
+  void CHButton1Click();
+  void CHButton2Click();
+
+ private:
+  void CreateSettingsPage();
+  void CreateSettings2Page();
+  void SetTabOrder();
+  void PickSwatchColor(TColorSwatch* swatch, std::string& colorCode);
+  void DeselectLinkKeepingText();
+};
