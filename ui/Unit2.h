@@ -8,7 +8,8 @@ class QFrame;
 class QPlainTextEdit;
 class TCHButton;
 
-// The "Source Code" window: shows the page just built so the seller can select and copy it.
+// The "Source Code" window: shows the page just built so the seller can select and copy it. It is
+// created hidden, and closing it only hides it.
 class TForm2 : public QWidget {
   Q_OBJECT
 
@@ -25,6 +26,9 @@ class TForm2 : public QWidget {
   TCHButton* CHButton1 = nullptr;  // "Select All"
 
  public slots:
+  // "Select All": focuses Memo1 and selects its whole text.
   void CHButton1Click();
+  // "Copy": puts Memo1's selection on the clipboard as plain text; without a selection the
+  // clipboard keeps what it had.
   void CHButton2Click();
 };
