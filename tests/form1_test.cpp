@@ -1,1 +1,511 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
 #include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+#include "ui/CHButton.h"
+#include "ui/ColorSwatch.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+namespace {
+
+using bidquill::testing::ReadBytes;
+using bidquill::testing::TempFolder;
+
+// Answers the next modal dialog of the given type while the code under test waits in its exec():
+// a timer looks for it and hands it to the answer, which must close it. A dialog that does not
+// show, or that the answer leaves open, is closed after five seconds so that the test cannot hang;
+// Answered() is then false.
+template <typename Dialog>
+class NextDialog {
+ public:
+  explicit NextDialog(std::function<void(Dialog&)> answer) : answer_(std::move(answer)) {
+    waited_.start();
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(10);
+  }
+
+  bool Answered() const { return answered_ && !leftOpen_; }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dialog = qobject_cast<Dialog*>(modal);
+    if (!answered_ && dialog != nullptr) {
+      answered_ = true;
+      answer_(*dialog);
+    } else if (waited_.hasExpired(5000)) {
+      timer_.stop();
+      if (modal != nullptr) {
+        leftOpen_ = true;
+        modal->close();
+      }
+    } else if (answered_ && dialog == nullptr) {
+      timer_.stop();
+    }
+  }
+
+  std::function<void(Dialog&)> answer_;
+  QTimer timer_;
+  QElapsedTimer waited_;
+  bool answered_ = false;
+  bool leftOpen_ = false;
+};
+
+// What a message box showed.
+struct ShownMessage {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+};
+
+// Records the next message box and closes it with its first button.
+class NextMessage {
+ public:
+  NextMessage()
+      : dialog_([this](QMessageBox& box) {
+          shown_.caption = box.windowTitle();
+          shown_.text = box.text();
+          shown_.icon = box.icon();
+          for (QAbstractButton* button : box.buttons()) {
+            shown_.buttons << button->text().remove(u'&');
+          }
+          box.buttons().front()->click();
+        }) {}
+
+  bool Answered() const { return dialog_.Answered(); }
+  const ShownMessage& Shown() const { return shown_; }
+
+ private:
+  ShownMessage shown_;
+  NextDialog<QMessageBox> dialog_;
+};
+
+class Form1Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form1.Form2 = &form2;
+    form1.OutputFolder = folder.path();
+    // Qt's own dialogs, so that the test can answer them on any platform.
+    form1.ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
+    form1.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    form1.show();
+  }
+
+  void TearDown() override { EXPECT_EQ(QApplication::activeModalWidget(), nullptr); }
+
+  void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
+
+  void AddLink(const QString& link) {
+    form1.Edit7->setText(link);
+    Click(form1.SpeedButton3);
+  }
+
+  QStringList Links() const {
+    QStringList links;
+    for (int i = 0; i < form1.ComboBox1->count(); ++i) {
+      links << form1.ComboBox1->itemText(i);
+    }
+    return links;
+  }
+
+  TempFolder folder;
+  TForm2 form2;
+  TForm1 form1;
+};
+
+QString CaptionOf(QWidget* control) {
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    return label->text();
+  }
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    return button->text();
+  }
+  if (auto* button = qobject_cast<TCHButton*>(control)) {
+    return button->Caption();
+  }
+  return {};
+}
+
+TEST_F(Form1Test, WindowOpensOnSettingsWithEverythingEmpty) {
+  EXPECT_EQ(form1.windowTitle(), "Bidquill");
+  EXPECT_EQ(form1.size(), QSize(401, 371));
+  EXPECT_EQ(form1.minimumSize(), form1.maximumSize());
+  EXPECT_TRUE(form1.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(form1.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(form1.windowFlags() & Qt::WindowSystemMenuHint);
+
+  EXPECT_EQ(form1.PageControl1->currentWidget(), form1.TabSheet1);
+  ASSERT_EQ(form1.PageControl1->count(), 2);
+  EXPECT_EQ(form1.PageControl1->tabText(0), "Settings");
+  EXPECT_EQ(form1.PageControl1->tabText(1), "Settings 2");
+  EXPECT_EQ(form1.PageControl1->tabBar()->tabRect(0).width(), 188);
+  EXPECT_EQ(form1.PageControl1->tabBar()->tabRect(1).width(), 188);
+
+  for (QLineEdit* edit : {form1.Edit1, form1.Edit2, form1.Edit3, form1.Edit4, form1.Edit5,
+                          form1.Edit6, form1.Edit7, form1.Edit8, form1.Edit9}) {
+    EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+  }
+  EXPECT_TRUE(form1.Memo2->toPlainText().isEmpty());
+  EXPECT_EQ(form1.ComboBox1->count(), 0);
+  EXPECT_FALSE(form1.CheckBox1->isChecked());
+  EXPECT_FALSE(form1.CheckBox2->isChecked());
+  for (TColorSwatch* swatch : {form1.Shape1, form1.Shape2, form1.Shape3}) {
+    EXPECT_EQ(swatch->Color(), QColor(Qt::white));
+  }
+  EXPECT_EQ(form1.BgColorCode, "");
+  EXPECT_EQ(form1.TextColorCode, "");
+  EXPECT_EQ(form1.LinkColorCode, "");
+}
+
+// Where a control's caption needs more room in the running font than the layout gave it, the
+// control keeps its place and grows to the caption: to the right, or for the centred two-line
+// caption equally to both sides.
+enum class Fit { Exact, Grows, GrowsAboutCentre };
+
+struct Placement {
+  const char* name;
+  const char* kind;
+  const char* parent;
+  QRect geometry;
+  const char* caption;
+  Fit fit;
+};
+
+TEST_F(Form1Test, ControlsSitWhereTheLayoutPutsThem) {
+  const Placement table[] = {
+      {"PageControl1", "QTabWidget", "Form1", {0, 0, 401, 329}, "", Fit::Exact},
+      {"CHButton1", "TCHButton", "Form1", {80, 336, 99, 25}, "Build Page", Fit::Exact},
+      {"CHButton2", "TCHButton", "Form1", {216, 336, 97, 25}, "Exit", Fit::Exact},
+      {"GroupBox1", "QGroupBox", "TabSheet1", {0, 0, 393, 297}, "", Fit::Exact},
+      {"GroupBox2", "QGroupBox", "TabSheet2", {0, 0, 393, 297}, "", Fit::Exact},
+      // Page "Settings".
+      {"Label1", "QLabel", "GroupBox1", {8, 28, 66, 13}, "Name of Item:", Fit::Grows},
+      {"Edit1", "QLineEdit", "GroupBox1", {88, 24, 209, 21}, "", Fit::Exact},
+      {"Label2", "QLabel", "GroupBox1", {8, 56, 56, 13}, "Description:", Fit::Grows},
+      {"Memo2", "QPlainTextEdit", "GroupBox1", {88, 56, 297, 81}, "", Fit::Exact},
+      {"Label3", "QLabel", "GroupBox1", {8, 156, 44, 13}, "Shipping:", Fit::Grows},
+      {"Edit2", "QLineEdit", "GroupBox1", {88, 152, 209, 21}, "", Fit::Exact},
+      {"Label5", "QLabel", "GroupBox1", {8, 188, 47, 13}, "Condition:", Fit::Grows},
+      {"Edit3", "QLineEdit", "GroupBox1", {88, 184, 209, 21}, "", Fit::Exact},
+      {"Label4", "QLabel", "GroupBox1", {8, 220, 73, 13}, "E-Mail Address:", Fit::Grows},
+      {"Edit4", "QLineEdit", "GroupBox1", {88, 216, 209, 21}, "", Fit::Exact},
+      // Page "Settings 2".
+      {"CheckBox2",
+       "QCheckBox",
+       "GroupBox2",
+       {8, 8, 137, 17},
+       "Image to show on page:",
+       Fit::Grows},
+      {"Edit9", "QLineEdit", "GroupBox2", {16, 26, 361, 21}, "", Fit::Exact},
+      {"Label7", "QLabel", "GroupBox2", {8, 56, 106, 13}, "Links of other images :", Fit::Grows},
+      {"ComboBox1", "QComboBox", "GroupBox2", {8, 72, 289, 21}, "", Fit::Exact},
+      {"SpeedButton4", "QToolButton", "GroupBox2", {312, 72, 73, 22}, "Delete", Fit::Exact},
+      {"Edit7", "QLineEdit", "GroupBox2", {8, 96, 289, 21}, "", Fit::Exact},
+      {"SpeedButton3", "QToolButton", "GroupBox2", {312, 96, 73, 22}, "Add", Fit::Exact},
+      {"Bevel2", "TBevel", "GroupBox2", {304, 72, 9, 46}, "", Fit::Exact},
+      {"Label8", "QLabel", "GroupBox2", {8, 120, 104, 13}, "URL of other auctions", Fit::Grows},
+      {"Edit8", "QLineEdit", "GroupBox2", {8, 136, 377, 21}, "", Fit::Exact},
+      {"Bevel1", "TBevel", "GroupBox2", {8, 162, 377, 10}, "", Fit::Exact},
+      {"Label17",
+       "QLabel",
+       "GroupBox2",
+       {8, 168, 61, 26},
+       "Background Color",
+       Fit::GrowsAboutCentre},
+      {"Shape1", "TColorSwatch", "GroupBox2", {72, 176, 49, 17}, "", Fit::Exact},
+      {"Label10", "QLabel", "GroupBox2", {136, 176, 48, 13}, "Text Color", Fit::Grows},
+      {"Shape2", "TColorSwatch", "GroupBox2", {192, 176, 49, 17}, "", Fit::Exact},
+      {"Label11", "QLabel", "GroupBox2", {264, 176, 47, 13}, "Link Color", Fit::Grows},
+      {"Shape3", "TColorSwatch", "GroupBox2", {320, 176, 49, 17}, "", Fit::Exact},
+      {"CheckBox1",
+       "QCheckBox",
+       "GroupBox2",
+       {8, 206, 137, 17},
+       "Use background image?",
+       Fit::Grows},
+      {"Edit6", "QLineEdit", "GroupBox2", {16, 224, 369, 21}, "", Fit::Exact},
+      {"Label6", "QLabel", "GroupBox2", {8, 248, 84, 13}, "Path to Template:", Fit::Grows},
+      {"Edit5", "QLineEdit", "GroupBox2", {16, 264, 297, 21}, "", Fit::Exact},
+      {"SpeedButton1", "QToolButton", "GroupBox2", {320, 264, 65, 22}, "Browse", Fit::Exact},
+  };
+  for (const Placement& row : table) {
+    SCOPED_TRACE(row.name);
+    auto* control = form1.findChild<QWidget*>(row.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->inherits(row.kind));
+    EXPECT_EQ(control->parentWidget()->objectName(), row.parent);
+    EXPECT_EQ(CaptionOf(control), row.caption);
+
+    const QRect actual = control->geometry();
+    const int needed = control->sizeHint().width();
+    if (row.fit == Fit::Exact || needed <= row.geometry.width()) {
+      EXPECT_EQ(actual, row.geometry);
+    } else if (row.fit == Fit::Grows) {
+      EXPECT_EQ(actual, QRect(row.geometry.topLeft(), QSize(needed, row.geometry.height())));
+    } else {
+      EXPECT_EQ(actual.top(), row.geometry.top());
+      EXPECT_EQ(actual.height(), row.geometry.height());
+      EXPECT_NEAR(actual.center().x(), row.geometry.center().x(), 1);
+      EXPECT_GT(actual.width(), row.geometry.width());
+    }
+  }
+  // Labels name the boxes they stand beside.
+  EXPECT_EQ(form1.Label1->buddy(), form1.Edit1);
+  EXPECT_EQ(form1.Label2->buddy(), form1.Memo2);
+  EXPECT_EQ(form1.Label7->buddy(), form1.ComboBox1);
+  EXPECT_EQ(form1.Label6->buddy(), form1.Edit5);
+}
+
+// The control a focused widget belongs to (a combo box's text part belongs to the combo box).
+QString NamedControl(QWidget* widget) {
+  static const QStringList names = {"PageControl1", "Edit1",     "Memo2",     "Edit2",
+                                    "Edit3",        "Edit4",     "Edit5",     "Edit6",
+                                    "CheckBox1",    "ComboBox1", "Edit7",     "Edit8",
+                                    "CheckBox2",    "Edit9",     "CHButton1", "CHButton2"};
+  for (; widget != nullptr; widget = widget->parentWidget()) {
+    if (names.contains(widget->objectName())) {
+      return widget->objectName();
+    }
+  }
+  return "(none)";
+}
+
+TEST_F(Form1Test, TabKeyVisitsTheShownPageInTabOrderThenTheButtons) {
+  form1.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form1));
+  const struct {
+    QWidget* page;
+    QStringList order;
+  } cases[] = {
+      {form1.TabSheet1,
+       {"Edit1", "Memo2", "Edit2", "Edit3", "Edit4", "CHButton1", "CHButton2", "PageControl1"}},
+      {form1.TabSheet2,
+       {"Edit5", "Edit6", "CheckBox1", "ComboBox1", "Edit7", "Edit8", "CheckBox2", "Edit9",
+        "CHButton1", "CHButton2", "PageControl1"}},
+  };
+  for (const auto& [page, order] : cases) {
+    form1.PageControl1->setCurrentWidget(page);
+    form1.PageControl1->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited << NamedControl(QApplication::focusWidget());
+    }
+    EXPECT_EQ(visited, order);
+  }
+}
+
+TEST_F(Form1Test, AddAppendsTheLinkAsTypedAndAlwaysEmptiesTheBox) {
+  form1.ComboBox1->setEditText("typed, not a link");
+  AddLink("");
+  EXPECT_TRUE(Links().isEmpty());
+  for (const QString link : {"a.jpg", "a.jpg", " spaced link "}) {
+    AddLink(link);
+    EXPECT_TRUE(form1.Edit7->text().isEmpty());
+  }
+  EXPECT_EQ(Links(), QStringList({"a.jpg", "a.jpg", " spaced link "}));
+  // Adding chooses no entry, so the text part still shows what the seller typed there.
+  EXPECT_EQ(form1.ComboBox1->currentIndex(), -1);
+  EXPECT_EQ(form1.ComboBox1->currentText(), "typed, not a link");
+}
+
+TEST_F(Form1Test, DeleteRemovesOnlyTheEntryTheComboBoxShowsAsChosen) {
+  for (const QString link : {"a", "b", "c"}) {
+    AddLink(link);
+  }
+  Click(form1.SpeedButton4);
+  EXPECT_EQ(Links(), QStringList({"a", "b", "c"})) << "nothing chosen yet";
+
+  form1.ComboBox1->setCurrentIndex(1);
+  Click(form1.SpeedButton4);
+  EXPECT_EQ(Links(), QStringList({"a", "c"}));
+  EXPECT_EQ(form1.ComboBox1->currentIndex(), -1);
+  EXPECT_EQ(form1.ComboBox1->currentText(), "");
+  Click(form1.SpeedButton4);
+  EXPECT_EQ(Links(), QStringList({"a", "c"})) << "no neighbour takes the removed entry's place";
+
+  // Once the seller edits the text part it no longer stands for the chosen entry.
+  form1.ComboBox1->setCurrentIndex(0);
+  QTest::keyClicks(form1.ComboBox1->lineEdit(), "x");
+  EXPECT_EQ(form1.ComboBox1->currentText(), "ax");
+  Click(form1.SpeedButton4);
+  EXPECT_EQ(Links(), QStringList({"a", "c"}));
+
+  // Text typed into the combo box never becomes an entry.
+  QTest::keyClick(form1.ComboBox1->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(Links(), QStringList({"a", "c"}));
+}
+
+TEST(ColorSwatchTest, PaintsItsColourInsideAOnePixelBlackOutline) {
+  TColorSwatch swatch;
+  swatch.resize(49, 17);
+  const QImage white = swatch.grab().toImage();
+  swatch.SetColor(QColor(32, 64, 128));
+  const QImage filled = swatch.grab().toImage();
+  for (const QPoint edge : {QPoint(0, 0), QPoint(48, 0), QPoint(0, 16), QPoint(48, 16),
+                            QPoint(24, 0), QPoint(24, 16), QPoint(0, 8), QPoint(48, 8)}) {
+    EXPECT_EQ(filled.pixelColor(edge), QColor(Qt::black));
+  }
+  for (const QPoint inside : {QPoint(1, 1), QPoint(47, 15), QPoint(24, 8)}) {
+    EXPECT_EQ(white.pixelColor(inside), QColor(Qt::white));
+    EXPECT_EQ(filled.pixelColor(inside), QColor(32, 64, 128));
+  }
+}
+
+TEST_F(Form1Test, SwatchDialogSetsTheCodeFromTheSwatchColourItEndsWith) {
+  struct Press {
+    TColorSwatch* swatch;
+    std::string* code;
+    Qt::MouseButton button;
+    QColor shownWhenClosed;  // what the dialog shows when the seller closes it
+    bool confirm;
+    QColor swatchAfter;
+    std::string codeAfter;
+  };
+  const Press presses[] = {
+      {form1.Shape1, &form1.BgColorCode, Qt::LeftButton, QColor(32, 64, 128), true,
+       QColor(32, 64, 128), "#204080"},
+      // Cancelled on a never used swatch: white, not what the dialog showed.
+      {form1.Shape2, &form1.TextColorCode, Qt::RightButton, QColor(Qt::green), false,
+       QColor(Qt::white), "#FFFFFF"},
+      {form1.Shape3, &form1.LinkColorCode, Qt::MiddleButton, QColor(255, 0, 0), true,
+       QColor(255, 0, 0), "#FF0000"},
+      // Cancelled after a confirmed colour: the swatch keeps that colour and its code.
+      {form1.Shape1, &form1.BgColorCode, Qt::LeftButton, QColor(Qt::blue), false,
+       QColor(32, 64, 128), "#204080"},
+  };
+  for (const Press& press : presses) {
+    SCOPED_TRACE(press.swatch->objectName().toStdString());
+    const QColor before = press.swatch->Color();
+    QColor opensWith;
+    NextDialog<QColorDialog> answer([&](QColorDialog& dialog) {
+      opensWith = dialog.currentColor();
+      dialog.setCurrentColor(press.shownWhenClosed);
+      press.confirm ? dialog.accept() : dialog.reject();
+    });
+    QTest::mousePress(press.swatch, press.button);
+    QTest::mouseRelease(press.swatch, press.button);
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_EQ(opensWith, before);
+    EXPECT_EQ(press.swatch->Color(), press.swatchAfter);
+    EXPECT_EQ(*press.code, press.codeAfter);
+  }
+  EXPECT_EQ(form1.BgColorCode, "#204080");
+  EXPECT_EQ(form1.TextColorCode, "#FFFFFF");
+  EXPECT_EQ(form1.LinkColorCode, "#FF0000");
+}
+
+void TypeFileName(QFileDialog& dialog, const QString& name) {
+  auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(box, nullptr);
+  box->setText(name);
+}
+
+TEST_F(Form1Test, BrowsePutsTheConfirmedFullPathIntoTheTemplateBox) {
+  const QString folderPath = QString::fromStdString(folder.path().string());
+  NextDialog<QFileDialog> confirm([&](QFileDialog& dialog) {
+    // A file that does not exist yet is accepted too.
+    dialog.setDirectory(folderPath);
+    TypeFileName(dialog, "not yet written.html");
+    static_cast<QDialog&>(dialog).accept();
+  });
+  Click(form1.SpeedButton1);
+  ASSERT_TRUE(confirm.Answered());
+  EXPECT_EQ(form1.Edit5->text(),
+            QDir::toNativeSeparators(QDir(folderPath).absoluteFilePath("not yet written.html")));
+
+  form1.Edit5->setText("typed by hand.html");
+  NextDialog<QFileDialog> cancel([&](QFileDialog& dialog) {
+    TypeFileName(dialog, "other.html");
+    dialog.reject();
+  });
+  Click(form1.SpeedButton1);
+  ASSERT_TRUE(cancel.Answered());
+  EXPECT_EQ(form1.Edit5->text(), "typed by hand.html");
+}
+
+TEST_F(Form1Test, BuildPageShowsAndSavesThePageOfWhatTheWindowHolds) {
+  const auto templateFile =
+      folder.WriteFile("template.html",
+                       "<title>%name%</title>\n%body%%image%\n<pre>%description%</pre>\n"
+                       "%shipping%|%condition%|<a href=\"mailto:%email%\">%email%</a>\n"
+                       "<img src=\"%picture%\"><img src=\"%picture%\"><img src=\"%picture%\">\n"
+                       "<a href=\"%auction%\">more</a>");
+  form1.Edit1->setText(
+      QString::fromUtf8("Gr\xc3\xb6\xc3\x9f"
+                        "ere Lampe"));
+  QTest::keyClicks(form1.Memo2, "one");
+  QTest::keyClick(form1.Memo2, Qt::Key_Return);
+  QTest::keyClicks(form1.Memo2, "two");
+  QTest::keyClick(form1.Memo2, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(form1.Memo2, "three <b>&");
+  form1.Edit2->setText("Post");
+  form1.Edit3->setText("Used");
+  form1.Edit4->setText("me@example.com");
+  AddLink("a.jpg");
+  AddLink("b.jpg");
+  form1.ComboBox1->setEditText("typed.jpg");
+  form1.Edit8->setText("http://example.com/other");
+  form1.CheckBox1->setChecked(true);
+  form1.Edit6->setText("bg.png");
+  form1.Edit9->setText("not shown.png");
+  form1.TextColorCode = "#102030";
+  form1.Edit5->setText(QString::fromStdString(templateFile.string()));
+
+  Click(form1.CHButton1);
+
+  const std::string expected =
+      "<title>Gr\xc3\xb6\xc3\x9f"
+      "ere Lampe</title>\r\n"
+      "<body background=\"bg.png\" bgcolor=\"\" text=\"#102030\" link=\"\">\r\n"
+      "<pre>one\r\ntwo\r\nthree <b>&</pre>\r\n"
+      "Post|Used|<a href=\"mailto:me@example.com\">me@example.com</a>\r\n"
+      "<img src=\"a.jpg\"><img src=\"b.jpg\"><img src=\"\">\r\n"
+      "<a href=\"http://example.com/other\">more</a>";
+  EXPECT_EQ(ReadBytes(folder / "lotvane.html"), expected);
+  EXPECT_TRUE(form2.isVisible());
+  EXPECT_EQ(form2.Memo1->toPlainText(), QString::fromUtf8(expected).replace("\r\n", "\n"));
+}
+
+TEST_F(Form1Test, BuildPageWithoutATemplateFileAsksForOne) {
+  for (const QString& path : {QString(), QString::fromStdString(folder.path().string())}) {
+    SCOPED_TRACE(path.toStdString());
+    form1.Edit5->setText(path);
+    NextMessage message;
+    Click(form1.CHButton1);
+    ASSERT_TRUE(message.Answered());
+    EXPECT_EQ(message.Shown().caption, "Error");
+    EXPECT_EQ(message.Shown().text, "You must select a template");
+    EXPECT_EQ(message.Shown().icon, QMessageBox::Critical);
+    EXPECT_EQ(message.Shown().buttons, QStringList{"OK"});
+    EXPECT_FALSE(form2.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(folder / "lotvane.html"));
+  }
+}
+
+}  // namespace

@@ -56,12 +56,10 @@ Control* Place(QWidget* parent, const char* name, int left, int top, int width, 
   return control;
 }
 
-// Captions keep their place and grow to their text when the window's font is wider than the one
+// Captions keep their place and grow to the right when the window's font is wider than the one
 // the layout was made for, so that no caption is cut off.
 void FitCaption(QWidget* control) {
-  const QSize needed = control->sizeHint();
-  control->resize(std::max(control->width(), needed.width()),
-                  std::max(control->height(), needed.height()));
+  control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
 }
 
 QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, int width, int height,

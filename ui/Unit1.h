@@ -25,6 +25,8 @@ struct TListing;
 
 // A divider line drawn in the lowered style along one edge of the control.
 class TBevel : public QWidget {
+  Q_OBJECT
+
  public:
   enum class Edge { Left, Top };
 
