@@ -60,8 +60,8 @@ struct GeneralErrorBox {
   QStringList buttons;
 };
 
-// Does what the application object does for every event: a fault escaping the handler behind the
-// click is shown in the general error message box, which this answers.
+// Clicks the control; the general error message box that a fault behind the click shows is
+// answered with its first button and described.
 GeneralErrorBox ClickShowingErrors(QWidget* control) {
   GeneralErrorBox box;
   QElapsedTimer waited;
@@ -83,11 +83,7 @@ GeneralErrorBox ClickShowingErrors(QWidget* control) {
     }
   });
   timer.start(10);
-  try {
-    QTest::mouseClick(control, Qt::LeftButton);
-  } catch (...) {
-    bidquill::ShowCurrentException();
-  }
+  QTest::mouseClick(control, Qt::LeftButton);
   return box;
 }
 
@@ -144,6 +140,44 @@ TEST_F(GeneralErrorTest, LinkTheListRefusesIsShownAndTheBoxKeepsIt) {
   EXPECT_EQ(box.text, "Unable to insert a line.");
   EXPECT_EQ(form1.ComboBox1->count(), 1);
   EXPECT_EQ(form1.Edit7->text(), "b.jpg");
+}
+
+// An object whose event handler fails, as a handler not wrapped for the general error display
+// would.
+class FailingReceiver : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) {
+      throw std::runtime_error("Handler failed");
+    }
+    return QObject::event(event);
+  }
+};
+
+TEST(ApplicationObjectTest, ShowsAnErrorEscapingAnEventHandlerAndGoesOn) {
+  auto* application = dynamic_cast<bidquill::TApplication*>(QCoreApplication::instance());
+  ASSERT_NE(application, nullptr);
+  FailingReceiver receiver;
+  QString shownText;
+  QString shownCaption;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shownCaption = message->windowTitle();
+      shownText = message->text();
+      message->buttons().front()->click();
+    }
+  });
+  answer.start(10);
+
+  QEvent failing(QEvent::User);
+  EXPECT_FALSE(QCoreApplication::sendEvent(&receiver, &failing));
+
+  EXPECT_EQ(shownCaption, "Bidquill");
+  EXPECT_EQ(shownText, "Handler failed.");
+  // Events go on being delivered afterwards.
+  QEvent ordinary(QEvent::None);
+  QCoreApplication::sendEvent(&receiver, &ordinary);
 }
 
 }  // namespace

@@ -20,8 +20,23 @@ void ShowGeneralError(const QString& text);
 // text for anything else. Call it only inside a catch block.
 void ShowCurrentException();
 
-// The application object: an error that escapes any event handler is shown in the general error
-// message box and the program carries on.
+// Wraps an event handler for connecting to a signal: an error the handler raises is shown in the
+// general error message box right there, so that it never travels through the toolkit's own event
+// code, which is not built to pass exceptions on. The handler is abandoned; the program carries on.
+template <class Receiver>
+auto ShowingErrors(Receiver* receiver, void (Receiver::*handler)()) {
+  return [receiver, handler] {
+    try {
+      (receiver->*handler)();
+    } catch (...) {
+      ShowCurrentException();
+    }
+  };
+}
+
+// The application object: the last line of defence for an error that escapes an event handler
+// not wrapped with ShowingErrors; it is shown in the general error message box and the program
+// carries on.
 class TApplication : public QApplication {
  public:
   TApplication(int& argc, char** argv);

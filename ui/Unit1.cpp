@@ -27,6 +27,7 @@
 #include "pagegen/page_build.h"
 #include "ui/CHButton.h"
 #include "ui/ColorSwatch.h"
+#include "ui/ErrorDisplay.h"
 #include "ui/Unit2.h"
 #include "ui/WindowFont.h"
 
@@ -199,14 +200,22 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   SetTabOrder();
 
-  connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
-  connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
-  connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-  connect(Shape1, &TColorSwatch::MouseDown, this, &TForm1::Shape1MouseDown);
-  connect(Shape2, &TColorSwatch::MouseDown, this, &TForm1::Shape2MouseDown);
-  connect(Shape3, &TColorSwatch::MouseDown, this, &TForm1::Shape3MouseDown);
-  connect(CHButton1, &TCHButton::OnClick, this, &TForm1::CHButton1Click);
-  connect(CHButton2, &TCHButton::OnClick, this, &TForm1::CHButton2Click);
+  connect(SpeedButton3, &QToolButton::clicked, this,
+          bidquill::ShowingErrors(this, &TForm1::SpeedButton3Click));
+  connect(SpeedButton4, &QToolButton::clicked, this,
+          bidquill::ShowingErrors(this, &TForm1::SpeedButton4Click));
+  connect(SpeedButton1, &QToolButton::clicked, this,
+          bidquill::ShowingErrors(this, &TForm1::SpeedButton1Click));
+  connect(Shape1, &TColorSwatch::MouseDown, this,
+          bidquill::ShowingErrors(this, &TForm1::Shape1MouseDown));
+  connect(Shape2, &TColorSwatch::MouseDown, this,
+          bidquill::ShowingErrors(this, &TForm1::Shape2MouseDown));
+  connect(Shape3, &TColorSwatch::MouseDown, this,
+          bidquill::ShowingErrors(this, &TForm1::Shape3MouseDown));
+  connect(CHButton1, &TCHButton::OnClick, this,
+          bidquill::ShowingErrors(this, &TForm1::CHButton1Click));
+  connect(CHButton2, &TCHButton::OnClick, this,
+          bidquill::ShowingErrors(this, &TForm1::CHButton2Click));
   connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] {
     if (ComboBox1->currentIndex() >= 0) {
       DeselectLinkKeepingText();

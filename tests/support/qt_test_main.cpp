@@ -1,13 +1,22 @@
-// Entry point of the widget tests: one QApplication for the whole run, headless by default.
+// Entry point of the widget tests: one application object for the whole run, headless by default.
+// Tests of the main window run under the program's own application object, so that errors reach
+// the same general error display as in the program.
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#ifdef BIDQUILL_TEST_WITH_PROGRAM_APPLICATION
+#include "ui/ErrorDisplay.h"
+using TestApplication = bidquill::TApplication;
+#else
+using TestApplication = QApplication;
+#endif
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
+  TestApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
