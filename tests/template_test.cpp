@@ -1,1 +1,268 @@
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pagegen/template.h"
+
+// The cases name only the listing fields they use; the others keep their empty defaults.
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+
+namespace bidquill {
+namespace {
+
+struct Case {
+  const char* what;
+  std::string text;
+  TListing listing;
+  std::string page;
+};
+
+void ExpectPages(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExpandTemplate(c.text, c.listing), c.page) << c.what;
+  }
+}
+
+TEST(ExpandTemplate, ReplacesEachTokenWithItsValue) {
+  ExpectPages({
+      {"name", "<h1>%name%</h1>", {.ItemName = "Lamp"}, "<h1>Lamp</h1>"},
+      {"description", "%description%", {.Description = "Brass"}, "Brass"},
+      {"shipping", "%shipping%", {.Shipping = "5 EUR"}, "5 EUR"},
+      {"condition", "%condition%", {.Condition = "used"}, "used"},
+      {"email", "%email%", {.EMailAddress = "a@b.example"}, "a@b.example"},
+      {"auction", "%auction%", {.AuctionsUrl = "http://x/y"}, "http://x/y"},
+      {"every occurrence", "%name%-%name%%name%", {.ItemName = "ab"}, "ab-abab"},
+      {"empty value removes the token", "[%name%][%email%]", {}, "[][]"},
+      {"all nine at once",
+       "%name%|%description%|%shipping%|%condition%|%email%|%picture%|%auction%|%body%|%image%",
+       {.ItemName = "N",
+        .Description = "D",
+        .Shipping = "S",
+        .Condition = "C",
+        .EMailAddress = "E",
+        .PictureLinks = {"P"},
+        .AuctionsUrl = "A",
+        .ShowImage = true,
+        .ImageUrl = "I"},
+       "N|D|S|C|E|P|A|<body bgcolor=\"\" text=\"\" link=\"\">|<img border=\"0\" src=\"I\">"},
+  });
+}
+
+TEST(ExpandTemplate, LeavesEverythingElseAsItIs) {
+  const TListing listing{.ItemName = "Lamp", .EMailAddress = "a@b"};
+  ExpectPages({
+      {"empty template", "", listing, ""},
+      {"no tokens", "<p>100% cotton, 50%off</p>", listing, "<p>100% cotton, 50%off</p>"},
+      {"other capitals", "%Name% %NAME% %eMail%", listing, "%Name% %NAME% %eMail%"},
+      {"spaces inside", "% name% %name % %na me%", listing, "% name% %name % %na me%"},
+      {"unknown tokens and stray percent signs", "%title% %% % %name", listing,
+       "%title% %% % %name"},
+      {"values are not escaped",
+       "%name%",
+       {.ItemName = "<b>\"A & B\"</b> %title%"},
+       "<b>\"A & B\"</b> %title%"},
+  });
+}
+
+TEST(ExpandTemplate, KeepsLineBreaksAndBytesAboveAscii) {
+  ExpectPages({
+      {"CR LF in the template and in a value",
+       "<p>\r\n%description%\r\n</p>\r\n",
+       {.Description = "line one\r\nline two\r\n"},
+       "<p>\r\nline one\r\nline two\r\n\r\n</p>\r\n"},
+      {"token right after a line break", "\r\n%name%\r\n", {.ItemName = "x"}, "\r\nx\r\n"},
+      // Lead and trail bytes of double-byte characters (Shift-JIS) and Latin-1 letters around
+      // tokens: "%" is below every trail byte, so the token is still found and the neighbours
+      // stay as they are.
+      {"double-byte characters around tokens",
+       "\x82\xA0%name%\x83\x41\xE9%email%\x81",
+       {.ItemName = "\x93\xFA\x96\x7B", .EMailAddress = "\xE9t\xE9"},
+       "\x82\xA0\x93\xFA\x96\x7B\x83\x41\xE9\xE9t\xE9\x81"},
+      {"lead byte just before the percent sign",
+       "\x81%name%\x81",
+       {.ItemName = "\xFF"},
+       "\x81\xFF\x81"},
+  });
+}
+
+TEST(ExpandTemplate, RunsThePassesInTableOrder) {
+  ExpectPages({
+      {"a later token inside an earlier value is expanded",
+       "%name%",
+       {.ItemName = "by %email%", .EMailAddress = "a@b"},
+       "by a@b"},
+      {"an earlier token inside a later value stays",
+       "%shipping%",
+       {.ItemName = "Lamp", .Shipping = "for %name%"},
+       "for %name%"},
+      {"the chain runs through several passes",
+       "%name%",
+       {.ItemName = "%description%",
+        .Description = "%condition%",
+        .Condition = "%auction%",
+        .AuctionsUrl = "end"},
+       "end"},
+      {"an earlier value can complete a later token with the template text",
+       "%em%name%ail%",
+       {.ItemName = "", .EMailAddress = "mail"},
+       "mail"},
+      {"tags see the earlier passes, not the other way round",
+       "%body%%image%",
+       {.ItemName = "n", .BgColorCode = "#000000", .ShowImage = true, .ImageUrl = "%name%%body%"},
+       "<body bgcolor=\"#000000\" text=\"\" link=\"\"><img border=\"0\" src=\"%name%%body%\">"},
+  });
+}
+
+TEST(ExpandTemplate, FindsOccurrencesFormedWithTheReplacement) {
+  ExpectPages({
+      // "%name%me%" -> "%na" + "me%" = "%name%" -> "%na".
+      {"value completes a new token with the text after it",
+       "%name%me%",
+       {.ItemName = "%na"},
+       "%na"},
+      {"and with the text before it", "%na%name%", {.ItemName = "me%"}, "me%"},
+      {"and the new one's replacement forms another",
+       "%na%na%name%me%",
+       {.ItemName = "%na"},
+       "%na%na%na"},
+      {"the picture pass too, with the next link",
+       "%pic%picture%ure%",
+       {.PictureLinks = {"ture%%pic", "P"}},
+       "P%picure%"},
+  });
+}
+
+TEST(ExpandTemplate, HandsOutPictureLinksInTurn) {
+  ExpectPages({
+      {"three occurrences, two links",
+       "[%picture%][%picture%][%picture%]",
+       {.PictureLinks = {"a.jpg", "b.jpg"}},
+       "[a.jpg][b.jpg][]"},
+      {"no links", "[%picture%][%picture%]", {}, "[][]"},
+      {"more links than occurrences", "[%picture%]", {.PictureLinks = {"a", "b", "c"}}, "[a]"},
+      {"duplicate links", "%picture%%picture%", {.PictureLinks = {"a", "a"}}, "aa"},
+      // The first link holds the token, which the search reaches before the template's second
+      // occurrence: it takes "z", and the second occurrence finds the list used up.
+      {"a link holding the token",
+       "[%picture%][%picture%]",
+       {.PictureLinks = {"x%picture%y", "z"}},
+       "[xzy][]"},
+      {"a link holding the token twice",
+       "%picture%.",
+       {.PictureLinks = {"%picture%-%picture%", "1", "2"}},
+       "1-2."},
+  });
+}
+
+TEST(ExpandTemplate, BuildsTheBodyTag) {
+  ExpectPages({
+      {"no background image",
+       "%body%",
+       {.BgColorCode = "#FFFFFF", .TextColorCode = "#000000", .LinkColorCode = "#0000FF"},
+       "<body bgcolor=\"#FFFFFF\" text=\"#000000\" link=\"#0000FF\">"},
+      {"background image unused while switched off",
+       "%body%",
+       {.BgColorCode = "#FFFFFF", .BackgroundImage = "bg.gif"},
+       "<body bgcolor=\"#FFFFFF\" text=\"\" link=\"\">"},
+      {"background image",
+       "%body%",
+       {.BgColorCode = "#102030",
+        .TextColorCode = "#405060",
+        .LinkColorCode = "#708090",
+        .UseBackgroundImage = true,
+        .BackgroundImage = "bg.gif"},
+       "<body background=\"bg.gif\" bgcolor=\"#102030\" text=\"#405060\" link=\"#708090\">"},
+      {"empty colour codes and empty image",
+       "%body%",
+       {.UseBackgroundImage = true},
+       "<body background=\"\" bgcolor=\"\" text=\"\" link=\"\">"},
+      {"each occurrence gets the same tag",
+       "%body%%body%",
+       {},
+       "<body bgcolor=\"\" text=\"\" link=\"\"><body bgcolor=\"\" text=\"\" link=\"\">"},
+  });
+}
+
+TEST(ExpandTemplate, BuildsTheImageTag) {
+  ExpectPages({
+      {"shown",
+       "%image%",
+       {.ShowImage = true, .ImageUrl = "http://x/a.jpg"},
+       "<img border=\"0\" src=\"http://x/a.jpg\">"},
+      {"shown with an empty address",
+       "%image%",
+       {.ShowImage = true},
+       "<img border=\"0\" src=\"\">"},
+      {"not shown: the token vanishes and the address is unused",
+       "[%image%]",
+       {.ImageUrl = "http://x/a.jpg"},
+       "[]"},
+  });
+}
+
+// A pass whose repeated search would never end is done as one left-to-right replacement over
+// the text the pass received, and the later passes then run as usual.
+TEST(ExpandTemplate, EndsPassesThatWouldRepeatForever) {
+  ExpectPages({
+      {"name holding its own token",
+       "<%name%|%name%>",
+       {.ItemName = "a%name%b"},
+       "<a%name%b|a%name%b>"},
+      {"description", "%description%", {.Description = "%description%"}, "%description%"},
+      {"shipping", "%shipping%", {.Shipping = "x%shipping%"}, "x%shipping%"},
+      {"condition", "%condition%", {.Condition = "%condition%y"}, "%condition%y"},
+      {"email", "%email%", {.EMailAddress = "%email%%email%"}, "%email%%email%"},
+      {"auction", "%auction%", {.AuctionsUrl = "?%auction%"}, "?%auction%"},
+      {"background image",
+       "%body%",
+       {.UseBackgroundImage = true, .BackgroundImage = "%body%"},
+       "<body background=\"%body%\" bgcolor=\"\" text=\"\" link=\"\">"},
+      {"image address",
+       "%image%",
+       {.ShowImage = true, .ImageUrl = "%image%"},
+       "<img border=\"0\" src=\"%image%\">"},
+      {"later passes still expand the value",
+       "%name%",
+       {.ItemName = "%name% by %email%", .EMailAddress = "a@b"},
+       "%name% by a@b"},
+      // "name%%name" does not hold "%name%", yet "%name%%" becomes "name%%name%", which holds
+      // "%name%" again, one byte further right, and so on without end.
+      {"value without its own token", "%name%%", {.ItemName = "name%%name"}, "name%%name%"},
+      {"the same after other text", "<%name%%>", {.ItemName = "name%%name"}, "<name%%name%>"},
+  });
+}
+
+// Look-alikes of the endless cases whose repeated search does end: they must give the full
+// result of repeating the search, not the one-pass result.
+TEST(ExpandTemplate, FinishesLongButEndingPasses) {
+  ExpectPages({
+      {"two percent signs, ends at once", "%name%%", {.ItemName = "name%%"}, "name%%%"},
+      // "%name%%%name%%" -> "name%%%%name%%" -> "name%%%name%%%" -> "name%%name%%%%" ->
+      // "name%name%%%%%" -> "namename%%%%%%": each new value forms the token again with the
+      // "%" before it.
+      {"replacements that reach back into the text",
+       "%name%%%name%%",
+       {.ItemName = "name%%"},
+       "namename%%%%%%"},
+      {"value ends where the next one begins", "%na%na%na%name%", {.ItemName = "me%%"}, "me%%%%%"},
+  });
+}
+
+// Each replacement completes the token again with the text before it, 200,000 times over. Done
+// by searching again from the start, this would take hours; it must finish at once.
+TEST(ExpandTemplate, UnwindsLongChainsInLinearTime) {
+  constexpr std::size_t kLinks = 200000;
+  std::string text;
+  for (std::size_t i = 0; i < kLinks; ++i) {
+    text += "%na";
+  }
+  text += "%name%";
+  EXPECT_EQ(ExpandTemplate(text, {.ItemName = "me%%"}), "me%%" + std::string(kLinks, '%'));
+  EXPECT_EQ(ExpandTemplate(text, {.ItemName = "me%"}), "me%");
+}
+
+}  // namespace
+}  // namespace bidquill

@@ -1,8 +1,27 @@
 #pragma once
+
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
 #include "pagegen/listing.h"
+
 namespace bidquill::testing {
-std::optional<std::string> LiteralExpand(std::string_view text, const TListing& listing, std::size_t replacementCap);
-}
+
+// Expands the nine tokens the slow, obvious way: every replacement searches the whole current
+// text from its beginning and replaces the leftmost occurrence; the passes run in table order and
+// the picture pass takes the links in turn. Serves as the reference the fast expansion is checked
+// and timed against. Returns std::nullopt as soon as one pass has made `replacementCap`
+// replacements and still finds its token, since such a pass may never end.
+std::optional<std::string> LiteralExpand(std::string_view text, const TListing& listing,
+                                         std::size_t replacementCap);
+
+// The same, except that a pass which reaches the cap is taken to be endless and is done instead
+// as one left-to-right pass over the text it received: each occurrence replaced once, the
+// inserted text not searched again. With a cap well above what any ending pass of the text needs,
+// this is the page ExpandTemplate must give for every input.
+std::string LiteralExpandReplacingEndlessOnce(std::string_view text, const TListing& listing,
+                                              std::size_t replacementCap);
+
+}  // namespace bidquill::testing
