@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -262,7 +263,14 @@ TEST_F(Form1Test, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(CaptionOf(control), row.caption);
 
     const QRect actual = control->geometry();
-    const int needed = control->sizeHint().width();
+    // A caption wrapped onto lines needs only the width of its longest word.
+    int needed = control->sizeHint().width();
+    if (row.fit == Fit::GrowsAboutCentre) {
+      needed = 0;
+      for (const QString& word : QString::fromLatin1(row.caption).split(u' ')) {
+        needed = std::max(needed, control->fontMetrics().horizontalAdvance(word));
+      }
+    }
     if (row.fit == Fit::Exact || needed <= row.geometry.width()) {
       EXPECT_EQ(actual, row.geometry);
     } else if (row.fit == Fit::Grows) {
