@@ -150,6 +150,14 @@ TEST(ExpandTemplate, HandsOutPictureLinksInTurn) {
        "[%picture%][%picture%]",
        {.PictureLinks = {"x%picture%y", "z"}},
        "[xzy][]"},
+      {"far apart",
+       "%picture%<p>some plain text</p>\r\n%picture%",
+       {.PictureLinks = {"a", "b"}},
+       "a<p>some plain text</p>\r\nb"},
+      {"a link holding the token, far from the next occurrence",
+       "%picture%<p>some plain text</p>%picture%",
+       {.PictureLinks = {"x%picture%y", "z"}},
+       "xzy<p>some plain text</p>"},
       {"a link holding the token twice",
        "%picture%.",
        {.PictureLinks = {"%picture%-%picture%", "1", "2"}},
@@ -232,6 +240,10 @@ TEST(ExpandTemplate, EndsPassesThatWouldRepeatForever) {
       // "%name%" again, one byte further right, and so on without end.
       {"value without its own token", "%name%%", {.ItemName = "name%%name"}, "name%%name%"},
       {"the same after other text", "<%name%%>", {.ItemName = "name%%name"}, "<name%%name%>"},
+      {"only a later part of the page shows it",
+       "%name%<p>some plain text</p>%name%%",
+       {.ItemName = "name%%name"},
+       "name%%name<p>some plain text</p>name%%name%"},
   });
 }
 
@@ -248,6 +260,12 @@ TEST(ExpandTemplate, FinishesLongButEndingPasses) {
        {.ItemName = "name%%"},
        "namename%%%%%%"},
       {"value ends where the next one begins", "%na%na%na%name%", {.ItemName = "me%%"}, "me%%%%%"},
+      // The value completes the token with the "%na" before it again and again, at the same
+      // matcher state each time, but the text further left differs, and the pass ends.
+      {"repeats that only look endless",
+       "%na%na%name%",
+       {.ItemName = "me%me%%na"},
+       "me%me%me%me%me%me%me%me%%na%na%na"},
   });
 }
 
