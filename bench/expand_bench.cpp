@@ -1,1 +1,417 @@
-int main() { return 0; }
+// Timing and memory figures of the template expansion:
+//   1. against the literal procedure (search again from the start after every replacement) on a
+//      1 MiB template with 20,000 tokens;
+//   2. growth of the time with the size of a token-dense template (one token per 50 bytes),
+//      1 MiB against 4 MiB;
+//   3. a 64 MiB typical HTML template against one memcpy of the same bytes;
+//   4. peak resident memory of expanding that 64 MiB template, measured in a fresh child process.
+// All times come from one run. The two sides of figures 2 and 3 are timed alternately, and the
+// summary at the end uses the best time of each side.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "pagegen/template.h"
+#include "support/literal_expand.h"
+
+namespace bidquill {
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+constexpr std::size_t kTypicalSize = 64 * kMiB;
+constexpr const char* kMemoryChildFlag = "--peak-memory-child";
+
+constexpr std::string_view kTokens[] = {"%name%",      "%description%", "%shipping%",
+                                        "%condition%", "%email%",       "%picture%",
+                                        "%auction%",   "%body%",        "%image%"};
+
+TListing DemoListing() {
+  TListing listing;
+  listing.ItemName = "Antique brass desk lamp, 1930s";
+  listing.Description =
+      "Solid brass with a green glass shade.\r\nFully working, rewired in 2019.\r\n"
+      "Some wear to the base, see the pictures.";
+  listing.Shipping = "Insured parcel, 12.50 EUR within the EU";
+  listing.Condition = "Used, very good";
+  listing.EMailAddress = "seller@example.com";
+  listing.PictureLinks = {"http://pictures.example.com/lamp/front.jpg",
+                          "http://pictures.example.com/lamp/side.jpg",
+                          "http://pictures.example.com/lamp/base.jpg"};
+  listing.AuctionsUrl = "http://auctions.example.com/seller/other";
+  listing.BgColorCode = "#FFFFF0";
+  listing.TextColorCode = "#202020";
+  listing.LinkColorCode = "#0000C0";
+  listing.UseBackgroundImage = true;
+  listing.BackgroundImage = "http://pictures.example.com/paper.gif";
+  listing.ShowImage = true;
+  listing.ImageUrl = "http://pictures.example.com/lamp/main.jpg";
+  return listing;
+}
+
+// HTML text without tokens, cycled through to fill the space between them.
+constexpr std::string_view kFiller =
+    "<tr><td class=\"item\">Solid brass, green glass shade</td><td align=\"right\">"
+    "12.50</td></tr>\r\n<p>Shipped within two working days after payment.</p>\r\n";
+
+void AppendFiller(std::string& text, std::size_t count) {
+  while (count > 0) {
+    const std::size_t at = text.size() % kFiller.size();
+    const std::size_t take = std::min(count, kFiller.size() - at);
+    text.append(kFiller.substr(at, take));
+    count -= take;
+  }
+}
+
+// `size` bytes holding `tokens` tokens, evenly spread, going through all nine in turn.
+std::string TokenTemplate(std::size_t size, std::size_t tokens) {
+  std::string text;
+  text.reserve(size);
+  for (std::size_t i = 0; i < tokens; ++i) {
+    const std::string_view token = kTokens[i % std::size(kTokens)];
+    AppendFiller(text, (i + 1) * size / tokens - token.size() - text.size());
+    text += token;
+  }
+  AppendFiller(text, size - text.size());
+  return text;
+}
+
+// A page as a seller would write it: a head with the usual tokens, then table rows and
+// paragraphs with an occasional "%" of their own (widths in per cent), and one "%picture%" every
+// 4 KiB.
+std::string TypicalTemplate(std::size_t size) {
+  constexpr std::string_view kHead =
+      "<html>\r\n<head><title>%name%</title></head>\r\n%body%\r\n<h1>%name%</h1>\r\n%image%\r\n"
+      "<table width=\"100%\"><tr><td>%description%</td></tr>\r\n"
+      "<tr><td>Shipping: %shipping%</td></tr><tr><td>Condition: %condition%</td></tr>\r\n"
+      "<tr><td>Questions: %email%</td></tr></table>\r\n"
+      "<p><a href=\"%auction%\">My other auctions</a></p>\r\n";
+  constexpr std::string_view kRow =
+      "<tr><td width=\"30%\">Detail</td><td>Solid brass base with a felt pad, shade of green "
+      "cased glass, original switch, cloth cord.</td></tr>\r\n";
+  constexpr std::string_view kPicture = "<img src=\"%picture%\">\r\n";
+  constexpr std::size_t kPictureEvery = 4096;
+  std::string text;
+  text.reserve(size);
+  text += kHead;
+  while (text.size() < size) {
+    const std::size_t blockEnd = std::min(size, text.size() + kPictureEvery);
+    while (text.size() + kRow.size() + kPicture.size() <= blockEnd) {
+      text += kRow;
+    }
+    AppendFiller(text, blockEnd - std::min(blockEnd, text.size() + kPicture.size()));
+    if (text.size() + kPicture.size() <= size) {
+      text += kPicture;
+    } else {
+      AppendFiller(text, size - text.size());
+    }
+  }
+  return text;
+}
+
+const TListing& Listing() {
+  static const TListing listing = DemoListing();
+  return listing;
+}
+
+const std::string& Template1MiB20000() {
+  static const std::string text = TokenTemplate(kMiB, 20000);
+  return text;
+}
+
+const std::string& DenseTemplate(std::size_t size) {
+  static std::map<std::size_t, std::string> texts;
+  auto [it, added] = texts.try_emplace(size);
+  if (added) {
+    it->second = TokenTemplate(size, size / 50);
+  }
+  return it->second;
+}
+
+const std::string& Typical() {
+  static const std::string text = TypicalTemplate(kTypicalSize);
+  return text;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Expands `text` once and returns the time it took, page creation and release included.
+double TimeExpansion(const std::string& text) {
+  const Clock::time_point start = Clock::now();
+  {
+    std::string page = ExpandTemplate(text, Listing());
+    benchmark::DoNotOptimize(page.data());
+  }
+  return SecondsSince(start);
+}
+
+void BM_Literal(benchmark::State& state) {
+  const std::string& text = Template1MiB20000();
+  for (auto _ : state) {
+    auto page = testing::LiteralExpand(text, Listing(), std::numeric_limits<std::size_t>::max());
+    benchmark::DoNotOptimize(page->data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_Fast(benchmark::State& state) {
+  const std::string& text = Template1MiB20000();
+  for (auto _ : state) {
+    std::string page = ExpandTemplate(text, Listing());
+    benchmark::DoNotOptimize(page.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// The two sides of a ratio are timed alternately, so that both see the same load on the machine;
+// the counters keep the best time of each side.
+void ReportPair(benchmark::State& state, double first, double second) {
+  state.counters["first_ms"] = first * 1e3;
+  state.counters["second_ms"] = second * 1e3;
+  state.counters["ratio"] = second / first;
+}
+
+void BM_DensePair(benchmark::State& state) {
+  const std::string& small = DenseTemplate(kMiB);
+  const std::string& large = DenseTemplate(4 * kMiB);
+  double bestSmall = std::numeric_limits<double>::infinity();
+  double bestLarge = bestSmall;
+  for (auto _ : state) {
+    const double timeSmall = TimeExpansion(small);
+    const double timeLarge = TimeExpansion(large);
+    bestSmall = std::min(bestSmall, timeSmall);
+    bestLarge = std::min(bestLarge, timeLarge);
+    state.SetIterationTime(timeSmall + timeLarge);
+  }
+  ReportPair(state, bestSmall, bestLarge);
+}
+
+void BM_TypicalPair(benchmark::State& state) {
+  const std::string& text = Typical();
+  std::string copy(text.size(), '\0');  // allocated and touched before the timing
+  double bestCopy = std::numeric_limits<double>::infinity();
+  double bestExpand = bestCopy;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    std::memcpy(copy.data(), text.data(), text.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+    const double timeCopy = SecondsSince(start);
+    const double timeExpand = TimeExpansion(text);
+    bestCopy = std::min(bestCopy, timeCopy);
+    bestExpand = std::min(bestExpand, timeExpand);
+    state.SetIterationTime(timeCopy + timeExpand);
+  }
+  ReportPair(state, bestCopy, bestExpand);
+}
+
+constexpr const char* kLiteralName = "literal/1MiB_20000_tokens";
+constexpr const char* kFastName = "expand/1MiB_20000_tokens";
+constexpr const char* kDenseName = "expand/dense_1MiB_vs_4MiB";
+constexpr const char* kTypicalName = "memcpy_vs_expand/typical_64MiB";
+
+// Prints as usual and keeps, per benchmark, the best time per iteration and the best value of
+// each of the pair counters over all repetitions.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) {
+        continue;
+      }
+      Figures& figures = best_[run.run_name.function_name];
+      Lower(figures.seconds, run.real_accumulated_time / static_cast<double>(run.iterations));
+      for (const auto& [name, counter] : run.counters) {
+        if (name == "first_ms") {
+          Lower(figures.firstMs, counter.value);
+        } else if (name == "second_ms") {
+          Lower(figures.secondMs, counter.value);
+        }
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  struct Figures {
+    double seconds = -1;  // negative: did not run
+    double firstMs = -1;
+    double secondMs = -1;
+  };
+
+  Figures Best(const char* name) const {
+    const auto it = best_.find(name);
+    return it == best_.end() ? Figures{} : it->second;
+  }
+
+ private:
+  static void Lower(double& best, double value) {
+    if (best < 0 || value < best) {
+      best = value;
+    }
+  }
+
+  std::map<std::string, Figures> best_;
+};
+
+struct PeakMemory {
+  double templateMiB = -1;  // resident after the template was built, before expanding
+  double peakMiB = -1;      // highest resident size of the whole process
+};
+
+#if defined(__linux__)
+double MaxResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// The child: builds the 64 MiB template, expands it once and reports its resident sizes.
+int RunMemoryChild(int reportFd) {
+  const std::string text = TypicalTemplate(kTypicalSize);
+  const TListing listing = DemoListing();
+  const double templateMiB = MaxResidentMiB();
+  const std::string page = ExpandTemplate(text, listing);
+  benchmark::DoNotOptimize(page.data());
+  char line[128];
+  const int length = std::snprintf(line, sizeof line, "%.1f %.1f\n", templateMiB, MaxResidentMiB());
+  return write(reportFd, line, static_cast<std::size_t>(length)) == length ? 0 : 1;
+}
+
+// Measures in a freshly started copy of this program, so that nothing the benchmarks allocated
+// counts towards the peak.
+PeakMemory MeasurePeakMemory() {
+  PeakMemory result;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    return result;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execl("/proc/self/exe", "expand_bench", kMemoryChildFlag, fd.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buffer[128] = {};
+  std::size_t got = 0;
+  ssize_t n;
+  while (got + 1 < sizeof buffer && (n = read(fds[0], buffer + got, sizeof buffer - 1 - got)) > 0) {
+    got += static_cast<std::size_t>(n);
+  }
+  close(fds[0]);
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+      WEXITSTATUS(status) == 0) {
+    std::sscanf(buffer, "%lf %lf", &result.templateMiB, &result.peakMiB);
+  }
+  return result;
+}
+#else
+PeakMemory MeasurePeakMemory() {
+  return {};
+}
+#endif
+
+const char* Verdict(bool met) {
+  return met ? "met" : "NOT MET";
+}
+
+void PrintSummary(const SummaryReporter& times, const PeakMemory& memory) {
+  const double literal = times.Best(kLiteralName).seconds;
+  const double fast = times.Best(kFastName).seconds;
+  const SummaryReporter::Figures dense = times.Best(kDenseName);
+  const SummaryReporter::Figures typical = times.Best(kTypicalName);
+  std::printf("\nExpansion figures (best times of this run):\n");
+  if (literal > 0 && fast > 0) {
+    const double ratio = literal / fast;
+    std::printf(
+        "  1. 1 MiB, 20,000 tokens: literal %.3f s, fast %.3f ms -> %.0fx faster "
+        "(target >= 200x): %s\n",
+        literal, fast * 1e3, ratio, Verdict(ratio >= 200));
+  }
+  if (dense.firstMs > 0 && dense.secondMs > 0) {
+    const double ratio = dense.secondMs / dense.firstMs;
+    std::printf(
+        "  2. one token per 50 bytes: 1 MiB %.3f ms, 4 MiB %.3f ms -> %.2fx the time "
+        "(target <= 4.6x): %s\n",
+        dense.firstMs, dense.secondMs, ratio, Verdict(ratio <= 4.6));
+  }
+  if (typical.firstMs > 0 && typical.secondMs > 0) {
+    const double ratio = typical.secondMs / typical.firstMs;
+    std::printf(
+        "  3. typical 64 MiB page: memcpy %.2f ms, expansion %.2f ms -> %.1fx memcpy "
+        "(target <= 16x): %s\n",
+        typical.firstMs, typical.secondMs, ratio, Verdict(ratio <= 16));
+  }
+  if (memory.peakMiB > 0) {
+    const double ratio = memory.peakMiB / (static_cast<double>(kTypicalSize) / kMiB);
+    std::printf(
+        "  4. peak memory, 64 MiB page: %.1f MiB resident at peak in a fresh process (%.1f MiB "
+        "with the template built, before expanding) -> %.2fx the template size (target <= 4x): "
+        "%s\n",
+        memory.peakMiB, memory.templateMiB, ratio, Verdict(ratio <= 4));
+  } else {
+    std::printf("  4. peak memory, 64 MiB page: not measured on this platform\n");
+  }
+}
+
+}  // namespace
+}  // namespace bidquill
+
+int main(int argc, char** argv) {
+  using namespace bidquill;
+#if defined(__linux__)
+  if (argc == 3 && std::strcmp(argv[1], kMemoryChildFlag) == 0) {
+    return RunMemoryChild(std::atoi(argv[2]));
+  }
+#endif
+  const PeakMemory memory = MeasurePeakMemory();
+
+  benchmark::RegisterBenchmark(kLiteralName, BM_Literal)
+      ->Unit(benchmark::kSecond)
+      ->Iterations(1)
+      ->Repetitions(2);
+  benchmark::RegisterBenchmark(kFastName, BM_Fast)->Unit(benchmark::kMillisecond)->Repetitions(3);
+  benchmark::RegisterBenchmark(kDenseName, BM_DensePair)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->MinTime(1.0)
+      ->Repetitions(2);
+  benchmark::RegisterBenchmark(kTypicalName, BM_TypicalPair)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->MinTime(1.0)
+      ->Repetitions(2);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  PrintSummary(reporter, memory);
+  return 0;
+}

@@ -69,10 +69,10 @@ class Expansion {
 
   std::string Run() {
     // A pass whose repeated search never ends is done instead as one left-to-right replacement.
-    // That pass can be known to be endless only once an island shows it, so the expansion starts
-    // again with the pass switched over; the passes after it then see other text and start again
-    // as repeated searches. Each restart switches over an earlier pass or a later one with all
-    // earlier ones as before, so the restarts are few and come to an end.
+    // That a pass is endless shows only once an island makes it so, and the islands before may
+    // have been done differently; so the expansion starts again with the pass switched over. The
+    // passes after it then see other text and go back to repeated searches. A restart switches
+    // one pass over and leaves all earlier ones as they were, so the restarts come to an end.
     std::array<bool, kPasses> once{};
     for (;;) {
       std::string page;
@@ -90,15 +90,21 @@ class Expansion {
   std::size_t Attempt(const std::array<bool, kPasses>& once, std::string& page) {
     page.reserve(text_.size() + text_.size() / 8 + 64);
     picturesUsed_ = 0;
-    const char* const end = text_.data() + text_.size();
-    const char* copied = text_.data();
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    // Once a part of the template is done, the page is sized for the whole at the rate seen so
+    // far, so that a page much longer than its template is not copied over and over as it grows.
+    const std::size_t checkpoint = std::max<std::size_t>(text_.size() / 32, 4096);
+    bool sized = false;
+    const char* copied = begin;
     const char* first = FindPercent(copied, end);
     while (first != nullptr) {
       // A "%" at most kLongestWord bytes after the island's last one belongs to the island.
       const char* last = first;
-      const char* next;
-      while ((next = FindPercent(last + 1, std::min(end, last + kLongestWord + 2))) != nullptr) {
+      const char* look = std::min(end, last + kLongestWord + 2);
+      for (const char* next; (next = FindPercent(last + 1, look)) != nullptr;) {
         last = next;
+        look = std::min(end, last + kLongestWord + 2);
       }
       page.append(copied, first);
       const std::string_view island(first, static_cast<std::size_t>(last + 1 - first));
@@ -108,17 +114,48 @@ class Expansion {
         return endless;
       }
       copied = last + 1;
-      first = FindPercent(std::min(end, last + kLongestWord + 2), end);
+      if (!sized && static_cast<std::size_t>(copied - begin) >= checkpoint) {
+        sized = true;
+        const double rate = static_cast<double>(page.size()) / static_cast<double>(copied - begin);
+        page.reserve(static_cast<std::size_t>(rate * 1.0625 * static_cast<double>(text_.size())) +
+                     64);
+      }
+      first = FindPercent(look, end);
     }
     page.append(copied, end);
     return kPasses;
+  }
+
+  // The passes, in order, whose token occurs in `text`, as bits 0 to 8. Every token begins with
+  // "%" and the letters after it differ, so each "%" is checked against one token only.
+  static unsigned TokensIn(std::string_view text) {
+    unsigned found = 0;
+    const char* const end = text.data() + text.size();
+    for (const char* at = FindPercent(text.data(), end); at != nullptr && end - at > 1;
+         at = FindPercent(at + 1, end)) {
+      for (std::size_t pass = 0; pass < kPasses; ++pass) {
+        const std::string_view token = kTokens[pass];
+        if (token[1] == at[1]) {
+          if (static_cast<std::size_t>(end - at) >= token.size() &&
+              std::memcmp(at, token.data(), token.size()) == 0) {
+            found |= 1u << pass;
+          }
+          break;
+        }
+      }
+    }
+    return found;
   }
 
   std::size_t ExpandIsland(std::string_view island, const std::array<bool, kPasses>& once,
                            std::string& page) {
     std::string_view current = island;
     std::size_t spare = 0;
-    for (std::size_t pass = 0; pass < kPasses; ++pass) {
+    unsigned present = TokensIn(current);
+    for (std::size_t pass = 0; pass < kPasses && present >> pass != 0; ++pass) {
+      if ((present >> pass & 1u) == 0) {
+        continue;
+      }
       std::string& out = scratch_[spare];
       PassResult result;
       if (pass == kPicturePass) {
@@ -131,13 +168,9 @@ class Expansion {
       if (result == PassResult::kEndless) {
         return pass;
       }
-      if (result == PassResult::kReplaced) {
-        current = out;
-        spare ^= 1;
-        if (current.find('%') == std::string_view::npos) {
-          break;  // no later token can occur any more
-        }
-      }
+      current = out;
+      spare ^= 1;
+      present = TokensIn(current);
     }
     page.append(current);
     return kPasses;

@@ -70,7 +70,9 @@ PassResult TokenPass::ReplaceEverywhere(std::string_view text, std::string_view 
   out_ = &out;
   // Each replacement takes away the token's two "%" and brings those of the value; with fewer
   // than two in the value the count of "%" falls every time, so the pass must end.
-  watch_ = std::count(value.begin(), value.end(), '%') >= 2;
+  const char* const valueEnd = value.data() + value.size();
+  const char* const percent = FindPercent(value.data(), valueEnd);
+  watch_ = percent != nullptr && FindPercent(percent + 1, valueEnd) != nullptr;
   return Run(first, [value] { return value; }) ? PassResult::kReplaced : PassResult::kEndless;
 }
 
