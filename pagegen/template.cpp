@@ -52,8 +52,9 @@ const char* FindPercent(const char* from, const char* to) {
 // Text without "%" is thus read only once and copied once, however many passes there are.
 class Expansion {
  public:
-  Expansion(std::string_view text, const TListing& listing)
+  Expansion(std::string_view text, const TListing& listing, std::size_t maxPageSize)
       : text_(text),
+        maxPageSize_(maxPageSize),
         links_(listing.PictureLinks),
         body_(BodyTag(listing)),
         image_(ImageTag(listing)),
@@ -65,7 +66,8 @@ class Expansion {
                 {},
                 listing.AuctionsUrl,
                 body_,
-                image_} {}
+                image_},
+        pass_(maxPageSize) {}
 
   std::string Run() {
     // A pass whose repeated search never ends is done instead as one left-to-right replacement.
@@ -161,7 +163,7 @@ class Expansion {
       if (pass == kPicturePass) {
         result = pass_.ReplaceInTurn(current, kTokens[pass], links_, picturesUsed_, out);
       } else if (once[pass]) {
-        result = TokenPass::ReplaceOnce(current, kTokens[pass], values_[pass], out);
+        result = TokenPass::ReplaceOnce(current, kTokens[pass], values_[pass], out, maxPageSize_);
       } else {
         result = pass_.ReplaceEverywhere(current, kTokens[pass], values_[pass], out);
       }
@@ -172,11 +174,15 @@ class Expansion {
       spare ^= 1;
       present = TokensIn(current);
     }
+    if (page.size() + current.size() > maxPageSize_) {
+      throw PageTooLargeError(maxPageSize_);
+    }
     page.append(current);
     return kPasses;
   }
 
   std::string_view text_;
+  const std::size_t maxPageSize_;
   const std::vector<std::string>& links_;
   const std::string body_;
   const std::string image_;
@@ -188,8 +194,13 @@ class Expansion {
 
 }  // namespace
 
-std::string ExpandTemplate(std::string_view text, const TListing& listing) {
-  return Expansion(text, listing).Run();
+std::string ExpandTemplate(std::string_view text, const TListing& listing,
+                           std::size_t maxPageSize) {
+  return Expansion(text, listing, maxPageSize).Run();
 }
+
+PageTooLargeError::PageTooLargeError(std::size_t maxPageSize)
+    : std::runtime_error("The page would be larger than " +
+                         std::to_string(maxPageSize / 1024 / 1024) + " MiB") {}
 
 }  // namespace bidquill

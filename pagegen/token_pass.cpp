@@ -1,5 +1,7 @@
 #include "pagegen/token_pass.h"
 
+#include "pagegen/template.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -95,7 +97,7 @@ PassResult TokenPass::ReplaceInTurn(std::string_view text, std::string_view toke
 }
 
 PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
-                                  std::string_view value, std::string& out) {
+                                  std::string_view value, std::string& out, std::size_t maxOutput) {
   std::size_t at = FindToken(text, token, 0);
   if (at == kNotFound) {
     return PassResult::kUnchanged;
@@ -104,6 +106,9 @@ PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
   std::size_t done = 0;
   for (; at != kNotFound; at = FindToken(text, token, done)) {
     out.append(text, done, at - done);
+    if (out.size() + value.size() > maxOutput) {
+      throw PageTooLargeError(maxOutput);
+    }
     out.append(value);
     done = at + token.size();
   }
@@ -180,6 +185,9 @@ std::uint8_t TokenPass::NextState(std::uint8_t state, char c) const {
 }
 
 void TokenPass::Append(const char* from, const char* to) {
+  if (out_->size() + static_cast<std::size_t>(to - from) > maxOutput_) {
+    throw PageTooLargeError(maxOutput_);
+  }
   out_->append(from, to);
   if (HistoryActive()) {
     for (const char* c = from; c != to; ++c) {

@@ -22,6 +22,9 @@ enum class PassResult {
 // memory from one call to the next.
 class TokenPass {
  public:
+  // Every pass stops with PageTooLargeError once its result would grow past maxOutput bytes.
+  explicit TokenPass(std::size_t maxOutput) : maxOutput_(maxOutput) {}
+
   // Every occurrence is replaced by `value`. Returns kEndless, without a result, when the search
   // would never end (for example because `value` holds the token itself).
   PassResult ReplaceEverywhere(std::string_view text, std::string_view token,
@@ -37,7 +40,7 @@ class TokenPass {
   // One left-to-right pass: each occurrence in `text`, found without overlap, is replaced by
   // `value` once; the inserted text is not searched again.
   static PassResult ReplaceOnce(std::string_view text, std::string_view token,
-                                std::string_view value, std::string& out);
+                                std::string_view value, std::string& out, std::size_t maxOutput);
 
  private:
   // A replacement pushed in front of the unread input.
@@ -67,6 +70,7 @@ class TokenPass {
   void Pop();
   std::uint64_t NewNode(std::uint64_t parent, std::uint8_t state);
 
+  std::size_t maxOutput_;
   std::string_view text_;
   std::string_view token_;
   bool watch_ = false;

@@ -282,5 +282,40 @@ TEST(ExpandTemplate, UnwindsLongChainsInLinearTime) {
   EXPECT_EQ(ExpandTemplate(text, {.ItemName = "me%"}), "me%");
 }
 
+// Some values make the page grow without a useful bound: the expansion stops with an error at
+// the size limit instead of exhausting memory, and pages up to the limit are still made.
+TEST(ExpandTemplate, StopsAtTheSizeLimit) {
+  constexpr std::size_t kLimit = std::size_t{1} << 20;
+  const auto many = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+      text += piece;
+    }
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    TListing listing;
+  } cases[] = {
+      // Every two repeats roughly quadruple the page.
+      {"doubling", many("%%name%", 60), {.ItemName = "name%%%"}},
+      {"long value, many tokens", many("%email%", 100), {.EMailAddress = std::string(20000, 'v')}},
+      {"the same, tokens far apart",
+       many("%email%<p>plain text</p>", 100),
+       {.EMailAddress = std::string(20000, 'v')}},
+      {"pass done in one sweep",
+       std::string(kLimit / 5, 'x') + many("%name%", 6),
+       {.ItemName = std::string(kLimit / 5, 'y') + "%name%"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THROW(ExpandTemplate(c.text, c.listing, kLimit), PageTooLargeError) << c.what;
+  }
+  const std::string fits(kLimit - 6, 'x');
+  EXPECT_EQ(ExpandTemplate("%name%" + fits + "%name%", {.ItemName = "abc"}, kLimit),
+            "abc" + fits + "abc");
+  EXPECT_STREQ(PageTooLargeError(kMaxPageSize).what(), "The page would be larger than 1024 MiB");
+}
+
 }  // namespace
 }  // namespace bidquill
