@@ -28,6 +28,7 @@
 #include <unistd.h>
 #endif
 
+#include "bench/demo_listing.h"
 #include "pagegen/template.h"
 #include "support/literal_expand.h"
 
@@ -41,29 +42,6 @@ constexpr const char* kMemoryChildFlag = "--peak-memory-child";
 constexpr std::string_view kTokens[] = {"%name%",      "%description%", "%shipping%",
                                         "%condition%", "%email%",       "%picture%",
                                         "%auction%",   "%body%",        "%image%"};
-
-TListing DemoListing() {
-  TListing listing;
-  listing.ItemName = "Antique brass desk lamp, 1930s";
-  listing.Description =
-      "Solid brass with a green glass shade.\r\nFully working, rewired in 2019.\r\n"
-      "Some wear to the base, see the pictures.";
-  listing.Shipping = "Insured parcel, 12.50 EUR within the EU";
-  listing.Condition = "Used, very good";
-  listing.EMailAddress = "seller@example.com";
-  listing.PictureLinks = {"http://pictures.example.com/lamp/front.jpg",
-                          "http://pictures.example.com/lamp/side.jpg",
-                          "http://pictures.example.com/lamp/base.jpg"};
-  listing.AuctionsUrl = "http://auctions.example.com/seller/other";
-  listing.BgColorCode = "#FFFFF0";
-  listing.TextColorCode = "#202020";
-  listing.LinkColorCode = "#0000C0";
-  listing.UseBackgroundImage = true;
-  listing.BackgroundImage = "http://pictures.example.com/paper.gif";
-  listing.ShowImage = true;
-  listing.ImageUrl = "http://pictures.example.com/lamp/main.jpg";
-  return listing;
-}
 
 // HTML text without tokens, cycled through to fill the space between them.
 constexpr std::string_view kFiller =
@@ -126,7 +104,7 @@ std::string TypicalTemplate(std::size_t size) {
 }
 
 const TListing& Listing() {
-  static const TListing listing = DemoListing();
+  static const TListing listing = bench::DemoListing();
   return listing;
 }
 
@@ -288,7 +266,7 @@ double MaxResidentMiB() {
 // The child: builds the 64 MiB template, expands it once and reports its resident sizes.
 int RunMemoryChild(int reportFd) {
   const std::string text = TypicalTemplate(kTypicalSize);
-  const TListing listing = DemoListing();
+  const TListing listing = bench::DemoListing();
   const double templateMiB = MaxResidentMiB();
   const std::string page = ExpandTemplate(text, listing);
   benchmark::DoNotOptimize(page.data());

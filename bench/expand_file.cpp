@@ -7,32 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "bench/demo_listing.h"
 #include "pagegen/template.h"
 
 namespace {
-
-bidquill::TListing DemoListing() {
-  bidquill::TListing listing;
-  listing.ItemName = "Antique brass desk lamp, 1930s";
-  listing.Description =
-      "Solid brass with a green glass shade.\r\nFully working, rewired in 2019.\r\n"
-      "Some wear to the base, see the pictures.";
-  listing.Shipping = "Insured parcel, 12.50 EUR within the EU";
-  listing.Condition = "Used, very good";
-  listing.EMailAddress = "seller@example.com";
-  listing.PictureLinks = {"http://pictures.example.com/lamp/front.jpg",
-                          "http://pictures.example.com/lamp/side.jpg",
-                          "http://pictures.example.com/lamp/base.jpg"};
-  listing.AuctionsUrl = "http://auctions.example.com/seller/other";
-  listing.BgColorCode = "#FFFFF0";
-  listing.TextColorCode = "#202020";
-  listing.LinkColorCode = "#0000C0";
-  listing.UseBackgroundImage = true;
-  listing.BackgroundImage = "http://pictures.example.com/paper.gif";
-  listing.ShowImage = true;
-  listing.ImageUrl = "http://pictures.example.com/lamp/main.jpg";
-  return listing;
-}
 
 int Fail(const char* what, const char* path) {
   std::fprintf(stderr, "expand_file: cannot %s %s: %s\n", what, path, std::strerror(errno));
@@ -68,7 +46,7 @@ int main(int argc, char** argv) {
     return Fail("read", argv[1]);
   }
 
-  const std::string page = bidquill::ExpandTemplate(text, DemoListing());
+  const std::string page = bidquill::ExpandTemplate(text, bidquill::bench::DemoListing());
 
   std::FILE* out = std::fopen(argv[2], "wb");
   if (out == nullptr) {
