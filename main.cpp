@@ -10,9 +10,8 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QString::fromLatin1(bidquill::kApplicationTitle));
 
   TForm1 form1;
+  // Created hidden; closing the main window ends the program even while this one is open.
   TForm2 form2;
-  // The source code window never keeps the program running once the main window is closed.
-  form2.setAttribute(Qt::WA_QuitOnClose, false);
   form1.Form2 = &form2;
 
   form1.show();
