@@ -1,9 +1,9 @@
 #pragma once
 
-// The few file-system services the page build needs, with one branch for POSIX systems (Linux,
-// macOS) and one for Windows. Paths given as 8-bit text are in the system code page on Windows
-// and taken as bytes elsewhere. Nothing here throws for an OS failure: each call reports the
-// system's reason text, and the callers turn it into the message the seller sees.
+// The few file-system services the page build needs, for POSIX systems (Linux, macOS) and for
+// Windows. Paths given as 8-bit text are in the system code page on Windows and taken as bytes
+// elsewhere. Nothing here throws for an OS failure: each call reports the system's reason text,
+// and the callers turn it into the message the seller sees.
 
 #include <filesystem>
 #include <string>
@@ -54,9 +54,10 @@ Status ExecutableFolder(std::filesystem::path& folder);
 // Makes bytes the contents of file without ever leaving a short file behind: the bytes go to a
 // new file in the same folder, are flushed to disk, and that file then takes the place of the
 // old one in one step. On failure the previous file is untouched and the temporary file is
-// removed. A target that is a folder, or an existing file with no write permission at all, is
-// refused as not creatable. A symbolic link at the target is followed, so the link stays and
-// the file it names is replaced.
+// removed. The new file keeps the old one's owner and permissions (POSIX) or its attributes as
+// ReplaceFileW carries them over (Windows). A target that is a folder, or an existing file with
+// no write permission at all (read-only on Windows), is refused as not creatable. A symbolic
+// link at the target is followed, so the link stays and the file it names is replaced.
 WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace bidquill::os
