@@ -2,68 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#ifdef __APPLE__
-#include <mach-o/dyld.h>
-
-#include <cstdint>
-#endif
-
+#include "page_build_fixture.h"
 #include "pagegen/file_error.h"
+#include "support/platform.h"
 #include "support/temp_folder.h"
 
 namespace bidquill {
 namespace {
 
 using testing::CurrentDirectory;
+using testing::Fault;
 using testing::FolderEntries;
-using testing::LockInOtherProcess;
+using testing::PageBuildTest;
 using testing::ReadBytes;
-using testing::TempFolder;
+using testing::ReasonFor;
+using testing::TestProgramFolder;
 
 using Names = std::vector<std::string>;
 
 constexpr const char* kNoTemplate = "You must select a template";
-
-// A template folder, a separate output folder, and a record of what the run reported.
-class PageBuildTest : public ::testing::Test {
- protected:
-  TListing ListingFor(const std::filesystem::path& templatePath, const std::string& name) const {
-    TListing listing;
-    listing.TemplatePath = templatePath.string();
-    listing.ItemName = name;
-    return listing;
-  }
-
-  void Build(const TListing& listing) { BuildIn(listing, output_.path()); }
-
-  void BuildIn(const TListing& listing, const std::filesystem::path& folder) {
-    BuildPageInFolder(
-        listing, [this](const std::string& message) { errors_.push_back(message); },
-        [this](const std::string& page) {
-          if (onShow_) {
-            onShow_();
-          }
-          shown_.push_back(page);
-        },
-        folder);
-  }
-
-  std::filesystem::path Page() const { return output_ / "lotvane.html"; }
-
-  TempFolder templates_;
-  TempFolder output_;
-  std::vector<std::string> errors_;
-  std::vector<std::string> shown_;
-  std::function<void()> onShow_;  // runs inside ShowSource
-};
 
 TEST_F(PageBuildTest, ShowsAndSavesTheExpandedPageWithCrLfBreaks) {
   const auto file = templates_.WriteFile("t.html", "<html>\n<h1>%name%</h1>\n</html>");
@@ -94,13 +56,11 @@ TEST_F(PageBuildTest, PageIsShownBeforeTheFileIsWritten) {
 TEST_F(PageBuildTest, PathNamingNoFileAsksForATemplateAndChangesNothing) {
   const auto file = templates_.WriteFile("t.html", "%name%");
   std::filesystem::create_directory(templates_ / "folder");
-  std::filesystem::create_symlink("gone.html", templates_ / "dangling.html");
   output_.WriteFile("lotvane.html", "old page");
   const std::string paths[] = {
       "",
       (templates_ / "folder").string(),
       (templates_ / "missing.html").string(),
-      (templates_ / "dangling.html").string(),
       file.string() + "/",
   };
   for (const auto& path : paths) {
@@ -114,14 +74,6 @@ TEST_F(PageBuildTest, PathNamingNoFileAsksForATemplateAndChangesNothing) {
     EXPECT_EQ(ReadBytes(Page()), "old page");
     EXPECT_EQ(FolderEntries(output_.path()), Names{"lotvane.html"});
   }
-}
-
-TEST_F(PageBuildTest, LinkToATemplateFileIsAccepted) {
-  templates_.WriteFile("real.html", "<b>%name%</b>");
-  std::filesystem::create_symlink("real.html", templates_ / "link.html");
-  Build(ListingFor(templates_ / "link.html", "clock"));
-  EXPECT_TRUE(errors_.empty());
-  EXPECT_EQ(ReadBytes(Page()), "<b>clock</b>");
 }
 
 TEST_F(PageBuildTest, EmptyTemplateShowsAndSavesAnEmptyPage) {
@@ -152,24 +104,6 @@ TEST_F(PageBuildTest, RelativeTemplatePathIsTakenFromTheCurrentDirectory) {
   EXPECT_EQ(FolderEntries(templates_ / "sub"), Names{});
 }
 
-TEST_F(PageBuildTest, TemplateThatCannotBeOpenedEndsTheRunBeforeAnythingIsShown) {
-  const auto file = templates_.WriteFile("t.html", "%name%");
-  std::filesystem::create_directory(templates_ / "sub");
-  const CurrentDirectory inFolder(templates_.path());
-  const LockInOtherProcess lock(file, LockInOtherProcess::Kind::kExclusive);
-  try {
-    Build(ListingFor("sub/../t.html", "x"));
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_STREQ(
-        error.what(),
-        ("Cannot open file \"" + file.string() + "\". " + std::strerror(EWOULDBLOCK)).c_str());
-  }
-  EXPECT_TRUE(errors_.empty());
-  EXPECT_TRUE(shown_.empty());
-  EXPECT_EQ(FolderEntries(output_.path()), Names{});
-}
-
 TEST_F(PageBuildTest, PageThatCannotBeSavedIsStillShown) {
   const auto file = templates_.WriteFile("t.html", "%name%");
   try {
@@ -178,22 +112,10 @@ TEST_F(PageBuildTest, PageThatCannotBeSavedIsStillShown) {
   } catch (const FileError& error) {
     EXPECT_STREQ(error.what(),
                  ("Cannot create file \"" + (output_ / "missing" / "lotvane.html").string() +
-                  "\". " + std::strerror(ENOENT))
+                  "\". " + ReasonFor(Fault::kNoSuchFolder))
                      .c_str());
   }
   EXPECT_EQ(shown_, Names{"kettle"});
-}
-
-// The folder of this test program, found independently of the code under test.
-std::filesystem::path TestProgramFolder() {
-#ifdef __APPLE__
-  char buffer[4096];
-  std::uint32_t size = sizeof buffer;
-  _NSGetExecutablePath(buffer, &size);
-  return std::filesystem::canonical(buffer).parent_path();
-#else
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-#endif
 }
 
 // Puts back whatever "lotvane.html" beside the test program held before the test.

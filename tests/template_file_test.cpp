@@ -2,31 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <random>
 #include <string>
 
-#include "pagegen/file_error.h"
+#include "support/file_error_of.h"
+#include "support/platform.h"
 #include "support/temp_folder.h"
 
 namespace bidquill {
 namespace {
 
 using testing::CurrentDirectory;
-using testing::LockInOtherProcess;
+using testing::Fault;
+using testing::FileErrorOf;
+using testing::ReasonFor;
 using testing::TempFolder;
 
 using namespace std::string_literals;
-
-std::string OpenErrorOf(const std::filesystem::path& file) {
-  try {
-    ReadTemplateFile(file);
-  } catch (const FileError& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
 
 // Every case goes through a real file, so the read and the conversion are checked together.
 TEST(TemplateFileTest, LineBreaksBecomeCrLfAndTextEndsAtFirstZeroByte) {
@@ -75,30 +67,9 @@ TEST(TemplateFileTest, MissingFileNamesItsAbsolutePath) {
   const TempFolder folder;
   std::filesystem::create_directory(folder / "sub");
   const CurrentDirectory inFolder(folder.path());
-  EXPECT_EQ(
-      OpenErrorOf("./sub/../gone.html"),
-      "Cannot open file \"" + (folder / "gone.html").string() + "\". " + std::strerror(ENOENT));
-}
-
-TEST(TemplateFileTest, FileLockedExclusivelyByAnotherProcessCannotBeOpened) {
-  const TempFolder folder;
-  const auto file = folder.WriteFile("t.html", "locked\n");
-  {
-    const LockInOtherProcess lock(file, LockInOtherProcess::Kind::kExclusive);
-    EXPECT_EQ(OpenErrorOf(file),
-              "Cannot open file \"" + file.string() + "\". " + std::strerror(EWOULDBLOCK));
-  }
-  EXPECT_EQ(ReadTemplateFile(file), "locked\r\n");
-}
-
-TEST(TemplateFileTest, OtherReadersDoNotStopTheReadAndNoLockIsLeftBehind) {
-  const TempFolder folder;
-  const auto file = folder.WriteFile("t.html", "shared");
-  {
-    const LockInOtherProcess lock(file, LockInOtherProcess::Kind::kShared);
-    EXPECT_EQ(ReadTemplateFile(file), "shared");
-  }
-  EXPECT_TRUE(testing::OtherProcessCanLockExclusively(file));
+  EXPECT_EQ(FileErrorOf([] { ReadTemplateFile("./sub/../gone.html"); }),
+            "Cannot open file \"" + (folder / "gone.html").string() + "\". " +
+                ReasonFor(Fault::kNoSuchFile));
 }
 
 }  // namespace

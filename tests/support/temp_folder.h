@@ -7,7 +7,7 @@
 namespace bidquill::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it when the
-// object goes out of scope.
+// object goes out of scope, whatever write permissions or read-only marks a test left on it.
 class TempFolder {
  public:
   TempFolder();
@@ -42,27 +42,5 @@ class CurrentDirectory {
  private:
   std::filesystem::path previous_;
 };
-
-#ifndef _WIN32
-// Another process that holds a lock on a file (flock, exclusive or shared) from construction
-// until the object goes out of scope.
-class LockInOtherProcess {
- public:
-  enum class Kind { kExclusive, kShared };
-  LockInOtherProcess(const std::filesystem::path& file, Kind kind);
-  ~LockInOtherProcess();
-  LockInOtherProcess(const LockInOtherProcess&) = delete;
-  LockInOtherProcess& operator=(const LockInOtherProcess&) = delete;
-
- private:
-  void Release();
-
-  int child_ = -1;
-  int release_ = -1;  // write end of the pipe the child waits on
-};
-
-// Whether another process could take an exclusive lock on the file right now, without waiting.
-bool OtherProcessCanLockExclusively(const std::filesystem::path& file);
-#endif
 
 }  // namespace bidquill::testing

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pagegen/page_build.h"
+#include "support/temp_folder.h"
+
+namespace bidquill::testing {
+
+// A template folder, a separate output folder, and a record of what the run reported.
+class PageBuildTest : public ::testing::Test {
+ protected:
+  TListing ListingFor(const std::filesystem::path& templatePath, const std::string& name) const {
+    TListing listing;
+    listing.TemplatePath = templatePath.string();
+    listing.ItemName = name;
+    return listing;
+  }
+
+  void Build(const TListing& listing) { BuildIn(listing, output_.path()); }
+
+  void BuildIn(const TListing& listing, const std::filesystem::path& folder) {
+    BuildPageInFolder(
+        listing, [this](const std::string& message) { errors_.push_back(message); },
+        [this](const std::string& page) {
+          if (onShow_) {
+            onShow_();
+          }
+          shown_.push_back(page);
+        },
+        folder);
+  }
+
+  std::filesystem::path Page() const { return output_ / "lotvane.html"; }
+
+  TempFolder templates_;
+  TempFolder output_;
+  std::vector<std::string> errors_;
+  std::vector<std::string> shown_;
+  std::function<void()> onShow_;  // runs inside ShowSource
+};
+
+}  // namespace bidquill::testing
