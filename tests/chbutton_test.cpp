@@ -11,13 +11,16 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include "support/next_dialog.h"
 #include "ui/CHButton.h"
+#include "ui/ErrorDisplay.h"
 #include "ui/WindowFont.h"
 
 namespace {
@@ -242,6 +245,55 @@ TEST_F(ButtonTest, FocusMarkIsDottedAndOnlyOnTheFocusedButton) {
   EXPECT_EQ(Grab(narrow_).pixel(6, 6), kSkyBlue);
 }
 
+// The button as the screen shows it: what was last painted, not a fresh rendering.
+QImage OnScreen(TCHButton* button) {
+  const QPoint at = button->mapTo(button->window(), QPoint(0, 0));
+  return button->screen()
+      ->grabWindow(button->window()->winId(), at.x(), at.y(), button->width(), button->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+bool ShowsMark(TCHButton* button, bool shown) {
+  return QTest::qWaitFor([&] { return (OnScreen(button).pixel(6, 6) == kBlack) == shown; });
+}
+
+TEST_F(ButtonTest, FocusMarkStaysWhileTheWindowIsInactiveUntilTheFocusMovesOn) {
+  narrow_->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(ShowsMark(narrow_, true));
+
+  // Another window comes to the front.
+  QWidget other;
+  other.resize(100, 50);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  QTest::qWait(20);  // room for a repaint that would take the mark away
+  EXPECT_TRUE(ShowsMark(narrow_, true));
+
+  // The focus moves on inside the window while it is inactive, and back.
+  edit_->setFocus();
+  EXPECT_TRUE(ShowsMark(narrow_, false));
+  narrow_->setFocus();
+  EXPECT_TRUE(ShowsMark(narrow_, true));
+  other.close();
+
+  // A modal dialog in front of the window, as a handler's error box would be.
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  bool markBehindDialog = false;
+  QDialog dialog(window_.get());
+  QTimer::singleShot(0, &dialog, [&] {
+    if (QTest::qWaitForWindowActive(&dialog)) {
+      QTest::qWait(20);
+      markBehindDialog = ShowsMark(narrow_, true);
+    }
+    dialog.accept();
+  });
+  dialog.exec();
+  EXPECT_TRUE(markBehindDialog);
+}
+
 TEST_F(ButtonTest, HighDpiKeepsLogicalGeometryWithSharpLines) {
   wide_->SetCaption(QString());
   wide_->setFocus();
@@ -383,23 +435,36 @@ TEST_F(ButtonTest, HandlerRunsWhileButtonLooksPressed) {
   EXPECT_EQ(Hex(Grab(wide_).pixel(0, 0)), Hex(kBlue));
 }
 
-TEST_F(ButtonTest, ThrowingHandlerStillReleasesTheButton) {
-  // The application object catches what escapes a handler; the button must not stay pressed.
-  bool shouldThrow = true;
-  QObject::connect(wide_, &TCHButton::OnClick, [&] {
-    if (shouldThrow) {
-      throw std::runtime_error("Unable to insert a line");
+// A window's event handler, connected as the windows connect theirs.
+class FailingHandler : public QObject {
+ public:
+  void Click() {
+    ++clicks;
+    if (fail) {
+      throw bidquill::SellerError("Unable to insert a line");
     }
-  });
+  }
+  bool fail = true;
+  int clicks = 0;
+};
+
+TEST_F(ButtonTest, HandlerErrorIsShownWhereTheHandlerRunsAndTheButtonIsReleased) {
+  // Nothing is thrown through the button's event code (the plain application object here would
+  // not catch it): the connection shows the error itself.
+  FailingHandler handler;
+  bidquill::ConnectHandler(wide_, &TCHButton::OnClick, &handler, &FailingHandler::Click);
+  bidquill::testing::NextMessage message;
   QTest::mousePress(wide_, Qt::LeftButton);
-  EXPECT_THROW(QTest::mouseRelease(wide_, Qt::LeftButton), std::runtime_error);
+  EXPECT_NO_THROW(QTest::mouseRelease(wide_, Qt::LeftButton));
+  ASSERT_TRUE(message.Answered());
+  EXPECT_EQ(message.Shown().caption, "Bidquill");
+  EXPECT_EQ(message.Shown().text, "Unable to insert a line.");
   EXPECT_FALSE(wide_->IsPressed());
   EXPECT_EQ(Hex(Grab(wide_).pixel(0, 0)), Hex(kBlue));
 
-  shouldThrow = false;
-  clicks_ = 0;
+  handler.fail = false;
   QTest::mouseClick(wide_, Qt::LeftButton);
-  EXPECT_EQ(clicks_, 1);
+  EXPECT_EQ(handler.clicks, 2);
 }
 
 TEST_F(ButtonTest, HandlerMayDeleteTheButton) {

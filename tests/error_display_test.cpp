@@ -1,20 +1,23 @@
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "pagegen/file_error.h"
+#include "pagegen/template.h"
+#include "support/next_dialog.h"
 #include "support/temp_folder.h"
 #include "ui/CHButton.h"
 #include "ui/ErrorDisplay.h"
@@ -51,40 +54,17 @@ TEST(FinalFullStopTest, AddedUnlessTheTextEndsInAFullStopOrACharacterBeforeIt) {
   }
 }
 
-// The general error message box the next fault shows, closed with its first button.
-struct GeneralErrorBox {
+// Clicks the control and describes the general error message box that a fault behind the click
+// shows, answered with its first button.
+struct ClickResult {
   bool shown = false;
-  QString caption;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
+  bidquill::testing::ShownMessage box;
 };
 
-// Clicks the control; the general error message box that a fault behind the click shows is
-// answered with its first button and described.
-GeneralErrorBox ClickShowingErrors(QWidget* control) {
-  GeneralErrorBox box;
-  QElapsedTimer waited;
-  waited.start();
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (message != nullptr) {
-      box.shown = true;
-      box.caption = message->windowTitle();
-      box.text = message->text();
-      box.icon = message->icon();
-      for (QAbstractButton* button : message->buttons()) {
-        box.buttons << button->text().remove(u'&');
-      }
-      message->buttons().front()->click();
-    } else if (waited.hasExpired(5000) && QApplication::activeModalWidget() != nullptr) {
-      QApplication::activeModalWidget()->close();
-    }
-  });
-  timer.start(10);
+ClickResult ClickShowingErrors(QWidget* control) {
+  bidquill::testing::NextMessage message;
   QTest::mouseClick(control, Qt::LeftButton);
-  return box;
+  return {message.Answered(), message.Shown()};
 }
 
 class GeneralErrorTest : public ::testing::Test {
@@ -106,12 +86,13 @@ TEST_F(GeneralErrorTest, PageFileThatCannotBeCreatedIsShownAndTheWindowGoesOn) {
   form1.Edit1->setText("Lamp");
   form1.Edit5->setText(QString::fromStdString(templateFile.string()));
 
-  const GeneralErrorBox box = ClickShowingErrors(form1.CHButton1);
+  const auto [shown, box] = ClickShowingErrors(form1.CHButton1);
 
-  ASSERT_TRUE(box.shown);
+  ASSERT_TRUE(shown);
   EXPECT_EQ(box.caption, "Bidquill");
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_EQ(box.buttons, QStringList{"OK"});
+  EXPECT_TRUE(box.IsCentred());
   const QString pageFile = QString::fromStdString((folder / "lotvane.html").string());
   const QRegularExpression form("^Cannot create file \"" + QRegularExpression::escape(pageFile) +
                                 "\"\\. [^ ].*[^.]\\.$");
@@ -133,13 +114,40 @@ TEST_F(GeneralErrorTest, LinkTheListRefusesIsShownAndTheBoxKeepsIt) {
   EXPECT_FALSE(ClickShowingErrors(form1.SpeedButton3).shown);
   form1.Edit7->setText("b.jpg");
 
-  const GeneralErrorBox box = ClickShowingErrors(form1.SpeedButton3);
+  const auto [shown, box] = ClickShowingErrors(form1.SpeedButton3);
 
-  ASSERT_TRUE(box.shown);
+  ASSERT_TRUE(shown);
   EXPECT_EQ(box.caption, "Bidquill");
   EXPECT_EQ(box.text, "Unable to insert a line.");
   EXPECT_EQ(form1.ComboBox1->count(), 1);
   EXPECT_EQ(form1.Edit7->text(), "b.jpg");
+}
+
+TEST(SellerTextTest, ErrorsWrittenForTheSellerKeepTheirTextOthersGiveAPlainSentence) {
+  const QString memory = "There is not enough memory to finish this action";
+  const QString unexpected = "An unexpected error stopped this action";
+  const struct {
+    const char* name;
+    std::exception_ptr error;
+    QString text;
+  } cases[] = {
+      {"file error", std::make_exception_ptr(bidquill::FileError("Cannot open file \"a\". Gone")),
+       "Cannot open file \"a\". Gone"},
+      {"page too large", std::make_exception_ptr(bidquill::PageTooLargeError(std::size_t{1} << 30)),
+       "The page would be larger than 1024 MiB"},
+      {"list refusing an entry",
+       std::make_exception_ptr(bidquill::SellerError("Unable to insert a line")),
+       "Unable to insert a line"},
+      {"out of memory", std::make_exception_ptr(std::bad_alloc()), memory},
+      {"string too long", std::make_exception_ptr(std::length_error("basic_string::_M_create")),
+       memory},
+      {"any other library error",
+       std::make_exception_ptr(std::runtime_error("vector::_M_range_check")), unexpected},
+      {"not an exception class", std::make_exception_ptr(42), unexpected},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bidquill::SellerTextOf(c.error), c.text) << c.name;
+  }
 }
 
 // An object whose event handler fails, as a handler not wrapped for the general error display
@@ -148,7 +156,7 @@ class FailingReceiver : public QObject {
  public:
   bool event(QEvent* event) override {
     if (event->type() == QEvent::User) {
-      throw std::runtime_error("Handler failed");
+      throw bidquill::SellerError("Handler failed");
     }
     return QObject::event(event);
   }
@@ -158,23 +166,14 @@ TEST(ApplicationObjectTest, ShowsAnErrorEscapingAnEventHandlerAndGoesOn) {
   auto* application = dynamic_cast<bidquill::TApplication*>(QCoreApplication::instance());
   ASSERT_NE(application, nullptr);
   FailingReceiver receiver;
-  QString shownText;
-  QString shownCaption;
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      shownCaption = message->windowTitle();
-      shownText = message->text();
-      message->buttons().front()->click();
-    }
-  });
-  answer.start(10);
+  bidquill::testing::NextMessage message;
 
   QEvent failing(QEvent::User);
   EXPECT_FALSE(QCoreApplication::sendEvent(&receiver, &failing));
 
-  EXPECT_EQ(shownCaption, "Bidquill");
-  EXPECT_EQ(shownText, "Handler failed.");
+  ASSERT_TRUE(message.Answered());
+  EXPECT_EQ(message.Shown().caption, "Bidquill");
+  EXPECT_EQ(message.Shown().text, "Handler failed.");
   // Events go on being delivered afterwards.
   QEvent ordinary(QEvent::None);
   QCoreApplication::sendEvent(&receiver, &ordinary);

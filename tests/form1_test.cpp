@@ -1,110 +1,41 @@
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "support/next_dialog.h"
 #include "support/temp_folder.h"
 #include "ui/CHButton.h"
 #include "ui/ColorSwatch.h"
+#include "ui/PageControl.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 namespace {
 
+using bidquill::testing::NextDialog;
+using bidquill::testing::NextMessage;
 using bidquill::testing::ReadBytes;
 using bidquill::testing::TempFolder;
-
-// Answers the next modal dialog of the given type while the code under test waits in its exec():
-// a timer looks for it and hands it to the answer, which must close it. A dialog that does not
-// show, or that the answer leaves open, is closed after five seconds so that the test cannot hang;
-// Answered() is then false.
-template <typename Dialog>
-class NextDialog {
- public:
-  explicit NextDialog(std::function<void(Dialog&)> answer) : answer_(std::move(answer)) {
-    waited_.start();
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start(10);
-  }
-
-  bool Answered() const { return answered_ && !leftOpen_; }
-
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    auto* dialog = qobject_cast<Dialog*>(modal);
-    if (!answered_ && dialog != nullptr) {
-      answered_ = true;
-      answer_(*dialog);
-    } else if (waited_.hasExpired(5000)) {
-      timer_.stop();
-      if (modal != nullptr) {
-        leftOpen_ = true;
-        modal->close();
-      }
-    } else if (answered_ && dialog == nullptr) {
-      timer_.stop();
-    }
-  }
-
-  std::function<void(Dialog&)> answer_;
-  QTimer timer_;
-  QElapsedTimer waited_;
-  bool answered_ = false;
-  bool leftOpen_ = false;
-};
-
-// What a message box showed.
-struct ShownMessage {
-  QString caption;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
-};
-
-// Records the next message box and closes it with its first button.
-class NextMessage {
- public:
-  NextMessage()
-      : dialog_([this](QMessageBox& box) {
-          shown_.caption = box.windowTitle();
-          shown_.text = box.text();
-          shown_.icon = box.icon();
-          for (QAbstractButton* button : box.buttons()) {
-            shown_.buttons << button->text().remove(u'&');
-          }
-          box.buttons().front()->click();
-        }) {}
-
-  bool Answered() const { return dialog_.Answered(); }
-  const ShownMessage& Shown() const { return shown_; }
-
- private:
-  ShownMessage shown_;
-  NextDialog<QMessageBox> dialog_;
-};
 
 class Form1Test : public ::testing::Test {
  protected:
@@ -155,7 +86,7 @@ QString CaptionOf(QWidget* control) {
 TEST_F(Form1Test, WindowOpensOnSettingsWithEverythingEmpty) {
   EXPECT_EQ(form1.windowTitle(), "Bidquill");
   EXPECT_EQ(form1.size(), QSize(401, 371));
-  EXPECT_EQ(form1.minimumSize(), form1.maximumSize());
+  EXPECT_EQ(form1.minimumSize(), QSize(401, 371));
   EXPECT_TRUE(form1.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(form1.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form1.windowFlags() & Qt::WindowSystemMenuHint);
@@ -181,6 +112,49 @@ TEST_F(Form1Test, WindowOpensOnSettingsWithEverythingEmpty) {
   EXPECT_EQ(form1.BgColorCode, "");
   EXPECT_EQ(form1.TextColorCode, "");
   EXPECT_EQ(form1.LinkColorCode, "");
+}
+
+TEST_F(Form1Test, MaximisingEnlargesTheWindowWithControlsInPlaceAndNoOtherSizeSticks) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
+  const QRect buildPage = form1.CHButton1->geometry();
+  const QRect pages = form1.PageControl1->geometry();
+  // Window managers offer maximising only to a window whose largest size exceeds its smallest.
+  EXPECT_GT(form1.maximumWidth(), 401);
+  EXPECT_GT(form1.maximumHeight(), 371);
+
+  form1.showMaximized();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return form1.isMaximized() && form1.width() > 401 && form1.height() > 371; }));
+  QTest::qWait(50);  // room for any size change that would follow
+  EXPECT_GT(form1.width(), 401);
+  EXPECT_GT(form1.height(), 371);
+  EXPECT_EQ(form1.CHButton1->geometry(), buildPage);
+  EXPECT_EQ(form1.PageControl1->geometry(), pages);
+
+  const auto ownSize = [&] { return form1.size() == QSize(401, 371); };
+  form1.showNormal();
+  EXPECT_TRUE(QTest::qWaitFor(ownSize));
+  // Any other size, from a dragged border or another program's request, is put back.
+  for (const QSize size : {QSize(600, 500), QSize(401, 600), QSize(500, 371)}) {
+    form1.resize(size);
+    EXPECT_TRUE(QTest::qWaitFor(ownSize)) << size.width() << " x " << size.height();
+  }
+}
+
+TEST_F(Form1Test, PagesSitInsideThePageControlBelowTheTabsAndTheirBoxesFillThem) {
+  const struct {
+    QWidget* page;
+    QGroupBox* box;
+  } pages[] = {{form1.TabSheet1, form1.GroupBox1}, {form1.TabSheet2, form1.GroupBox2}};
+  for (const auto& [page, box] : pages) {
+    SCOPED_TRACE(page->objectName().toStdString());
+    form1.PageControl1->setCurrentWidget(page);
+    QApplication::sendPostedEvents();  // the page control lays out the page it now shows
+    EXPECT_EQ(QRect(page->mapTo(form1.PageControl1, QPoint(0, 0)), page->size()),
+              QRect(4, 28, 393, 297));
+    EXPECT_EQ(box->geometry(), page->rect());
+  }
+  EXPECT_LT(form1.PageControl1->tabBar()->geometry().bottom(), 28);
 }
 
 // Where a control's caption needs more room in the running font than the layout gave it, the
@@ -500,6 +474,46 @@ TEST_F(Form1Test, BuildPageShowsAndSavesThePageOfWhatTheWindowHolds) {
   EXPECT_EQ(form2.Memo1->toPlainText(), QString::fromUtf8(expected).replace("\r\n", "\n"));
 }
 
+TEST_F(Form1Test, ValuesOfAnyLengthReachThePageWhole) {
+  // Longer than the 32,767 characters at which Qt's text boxes stop unless told otherwise, as an
+  // image written as a data URL may be.
+  const QString value = "data:image/png;base64," + QString(100'000 - 25, u'A') + "END";
+  ASSERT_EQ(value.size(), 100'000);
+  QGuiApplication::clipboard()->setText(value);
+  const auto paste = [](QWidget* box) { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); };
+
+  paste(form1.Edit1);
+  paste(form1.Memo2);
+  paste(form1.Edit9);
+  form1.CheckBox2->setChecked(true);
+  paste(form1.Edit7);
+  Click(form1.SpeedButton3);
+  // The combo box's own text part takes it whole too, typed or shown for a chosen entry.
+  paste(form1.ComboBox1->lineEdit());
+  EXPECT_EQ(form1.ComboBox1->currentText(), value);
+  form1.ComboBox1->setEditText(QString());
+  form1.ComboBox1->setCurrentIndex(0);
+  EXPECT_EQ(form1.ComboBox1->currentText(), value);
+
+  const auto templateFile =
+      folder.WriteFile("template.html", "%name%|%description%|%picture%|%image%");
+  form1.Edit5->setText(QString::fromStdString(templateFile.string()));
+  Click(form1.CHButton1);
+
+  const std::string bytes = value.toStdString();
+  EXPECT_EQ(ReadBytes(folder / "lotvane.html"),
+            bytes + "|" + bytes + "|" + bytes + "|<img border=\"0\" src=\"" + bytes + "\">");
+}
+
+TEST_F(Form1Test, LegacyTemplateIsSavedByteForByteAndShownAsABrowserReadsIt) {
+  const auto templateFile = folder.WriteFile("template.html", "caf\xE9 \x80 %name%");
+  form1.Edit1->setText("Lamp");
+  form1.Edit5->setText(QString::fromStdString(templateFile.string()));
+  Click(form1.CHButton1);
+  EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "caf\xE9 \x80 Lamp");
+  EXPECT_EQ(form2.Memo1->toPlainText(), QString::fromUtf8("caf\u00e9 \u20ac Lamp"));
+}
+
 TEST_F(Form1Test, BuildPageWithoutATemplateFileAsksForOne) {
   for (const QString& path : {QString(), QString::fromStdString(folder.path().string())}) {
     SCOPED_TRACE(path.toStdString());
@@ -511,6 +525,7 @@ TEST_F(Form1Test, BuildPageWithoutATemplateFileAsksForOne) {
     EXPECT_EQ(message.Shown().text, "You must select a template");
     EXPECT_EQ(message.Shown().icon, QMessageBox::Critical);
     EXPECT_EQ(message.Shown().buttons, QStringList{"OK"});
+    EXPECT_TRUE(message.Shown().IsCentred());
     EXPECT_FALSE(form2.isVisible());
     EXPECT_FALSE(std::filesystem::exists(folder / "lotvane.html"));
   }

@@ -169,8 +169,8 @@ TEST_F(Form2Test, ClosingHidesTheWindowAndKeepsTheProgramRunning) {
   EXPECT_TRUE(form_->isVisible());
 }
 
-// Each page as it shows in a UTF-8 locale, and what Select All then Copy puts on the clipboard.
-TEST_F(Form2Test, PagesShowAsTheirCharactersAndCopyWhole) {
+// Each page as a browser shows it, and what Select All then Copy puts on the clipboard.
+TEST_F(Form2Test, PagesShowAsABrowserReadsThemAndCopyWhole) {
   struct Case {
     const char* name;
     std::string page;
@@ -178,8 +178,16 @@ TEST_F(Form2Test, PagesShowAsTheirCharactersAndCopyWhole) {
   };
   const Case cases[] = {
       {"html lines", "<p>a</p>\r\n<p>b</p>", "<p>a</p>\n<p>b</p>"},
-      {"bytes above 0x7f", "caf\xC3\xA9 12\xC2\xA0\xE2\x82\xAC \xE2\x80\x94 \xE6\x97\xA5",
+      {"UTF-8", "caf\xC3\xA9 12\xC2\xA0\xE2\x82\xAC \xE2\x80\x94 \xE6\x97\xA5",
        QString::fromUtf8("café 12\u00a0€ — 日")},
+      // Not valid UTF-8 and declaring nothing: windows-1252, whose 0x80 is the euro sign.
+      {"legacy 8-bit page", "caf\xE9 \x80 %name%", QString::fromUtf8("café € %name%")},
+      {"declared encoding", "<meta charset=\"koi8-r\">\xD0\xD2\xC9\xD7\xC5\xD4",
+       QString::fromUtf8("<meta charset=\"koi8-r\">привет")},
+      {"declared through http-equiv",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-15\">\xA4",
+       QString::fromUtf8("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                         "charset=iso-8859-15\">€")},
       {"trailing blank lines", "x\r\n\r\n", "x\n\n"},
       {"empty page after a full one", "", ""},
   };

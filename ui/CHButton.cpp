@@ -11,7 +11,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QShowEvent>
 #include <QTransform>
+#include <QWindow>
 
 namespace {
 
@@ -70,8 +72,8 @@ bool TCHButton::IsPressed() const {
 }
 
 bool TCHButton::ShowsFocusMark() const {
-  // Like the platform's own buttons, the mark also goes while the window is inactive.
-  return Focus.Active && Focus.Mode == cmAuto && hasFocus();
+  // The window's focused control, also while another window (a dialog) is in front.
+  return Focus.Active && Focus.Mode == cmAuto && window()->focusWidget() == this;
 }
 
 void TCHButton::paintEvent(QPaintEvent*) {
@@ -162,8 +164,8 @@ void TCHButton::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = clickOnRelease_ && rect().contains(event->position().toPoint());
   clickOnRelease_ = false;
   // The handler runs while the button still looks pressed (a dialog it opens shows the pressed
-  // button behind it); the released look returns once it is done, also when it throws. The
-  // handler may delete the button, hence the guarded pointer.
+  // button behind it); the released look returns once it is done, however it ends. The handler
+  // may delete the button, hence the guarded pointer.
   const auto release = qScopeGuard([self = QPointer<TCHButton>(this)] {
     if (self) {
       self->SetPressed(false);
@@ -182,6 +184,20 @@ void TCHButton::focusInEvent(QFocusEvent* event) {
 void TCHButton::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   update();
+}
+
+void TCHButton::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The focus can move between the controls of a window that is not active without any focus event
+  // reaching them; the window's native counterpart still tells of every such move.
+  QWindow* const handle = window()->windowHandle();
+  if (handle != watchedWindow_) {
+    disconnect(focusMoves_);
+    watchedWindow_ = handle;
+    if (handle != nullptr) {
+      focusMoves_ = connect(handle, &QWindow::focusObjectChanged, this, [this] { update(); });
+    }
+  }
 }
 
 void TCHButton::hideEvent(QHideEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -8,6 +9,8 @@ class QFocusEvent;
 class QHideEvent;
 class QMouseEvent;
 class QPaintEvent;
+class QShowEvent;
+class QWindow;
 
 // A flat command button with a two-colour bevel, a solid face, a centred caption and a dotted
 // focus mark.
@@ -36,7 +39,9 @@ class TCHButton : public QWidget {
   enum TFillStyle { fsNormal };  // solid face, no gradient, picture or glyph
   enum TBorderStyle { bsNone, bsNormal };
   enum TCaptionAlignment { tgCenter };
-  enum TFocusMode { cmAuto };  // shown while the button is the focused control of its window
+  // Shown while the button is the focused control of its window, whether that window is active or
+  // not (behind a dialog, say); gone once the focus moves to another control of the window.
+  enum TFocusMode { cmAuto };
   enum TFocusStyle { csDot };
   enum TButtonMode { bmButton };  // push button: pressed only while the left button is held
 
@@ -89,6 +94,7 @@ class TCHButton : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
@@ -99,4 +105,7 @@ class TCHButton : public QWidget {
   QString caption_;
   bool pressed_ = false;
   bool clickOnRelease_ = false;
+  // The window whose moves of the focus repaint the focus mark.
+  QPointer<QWindow> watchedWindow_;
+  QMetaObject::Connection focusMoves_;
 };

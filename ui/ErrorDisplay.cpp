@@ -1,10 +1,29 @@
 #include "ui/ErrorDisplay.h"
 
-#include <exception>
+#include <new>
 
 #include <QMessageBox>
 
+#include "pagegen/file_error.h"
+#include "pagegen/template.h"
+#include "ui/Placing.h"
+#include "ui/TextConversion.h"
+
 namespace bidquill {
+namespace {
+
+const char* const kNotEnoughMemory = "There is not enough memory to finish this action";
+const char* const kUnexpectedError = "An unexpected error stopped this action";
+
+}  // namespace
+
+void ShowErrorBox(const QString& caption, const QString& text) {
+  // No parent: the box belongs to no window and blocks the whole application.
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  CentreOnScreen(&box);
+  box.exec();
+}
 
 QString WithFinalFullStop(const QString& text) {
   if (text.isEmpty() || text.back().unicode() <= u'.') {
@@ -14,22 +33,30 @@ QString WithFinalFullStop(const QString& text) {
 }
 
 void ShowGeneralError(const QString& text) {
-  // No parent: the box is centred on the screen and blocks the whole application.
-  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle),
-                  WithFinalFullStop(text), QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  ShowErrorBox(QString::fromLatin1(kApplicationTitle), WithFinalFullStop(text));
+}
+
+QString SellerTextOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const FileError& written) {
+    return SystemText(written.what());
+  } catch (const PageTooLargeError& written) {
+    return SystemText(written.what());
+  } catch (const SellerError& written) {
+    return SystemText(written.what());
+  } catch (const std::bad_alloc&) {
+    return QString::fromLatin1(kNotEnoughMemory);
+  } catch (const std::length_error&) {
+    // A text longer than any string can hold.
+    return QString::fromLatin1(kNotEnoughMemory);
+  } catch (...) {
+    return QString::fromLatin1(kUnexpectedError);
+  }
 }
 
 void ShowCurrentException() {
-  try {
-    throw;
-  } catch (const std::exception& error) {
-    // Error texts are 8-bit strings in the system code page, like every text of the program.
-    ShowGeneralError(QString::fromLocal8Bit(error.what()));
-  } catch (...) {
-    ShowGeneralError(QStringLiteral("Unknown error"));
-  }
+  ShowGeneralError(SellerTextOf(std::current_exception()));
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}

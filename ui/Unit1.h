@@ -13,31 +13,16 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QTabWidget;
 class QToolButton;
+class TBevel;
 class TCHButton;
 class TColorSwatch;
 class TForm2;
+class TPageControl;
 
 namespace bidquill {
 struct TListing;
 }
-
-// A divider line drawn in the lowered style along one edge of the control.
-class TBevel : public QWidget {
-  Q_OBJECT
-
- public:
-  enum class Edge { Left, Top };
-
-  TBevel(Edge edge, QWidget* parent);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  Edge edge_;
-};
 
 // The main window: every value of a listing, the list of picture links, the three page colours
 // and the template path; "Build Page" makes the page from them.
@@ -63,7 +48,7 @@ class TForm1 : public QWidget {
   std::string TextColorCode;
   std::string LinkColorCode;
 
-  QTabWidget* PageControl1 = nullptr;
+  TPageControl* PageControl1 = nullptr;
   QWidget* TabSheet1 = nullptr;
   QWidget* TabSheet2 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
@@ -120,6 +105,8 @@ class TForm1 : public QWidget {
   void Shape3MouseDown();
   void CHButton1Click();
   void CHButton2Click();
+  // The seller edits the combo box's text part.
+  void ComboBox1Change();
 
  private:
   void CreateSettingsPage();

@@ -7,6 +7,9 @@
 #include <QTextCursor>
 
 #include "ui/CHButton.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/Placing.h"
+#include "ui/TextConversion.h"
 #include "ui/WindowFont.h"
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -22,30 +25,20 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   resize(699, 373);
   move(219, 170);
 
-  Bevel1 = new QFrame(this);
-  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  using bidquill::Place;
+  Bevel1 = Place<QFrame>(this, "Bevel1", 0, 0, 697, 337);
   Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Bevel1->setGeometry(0, 0, 697, 337);
 
-  Memo1 = new QPlainTextEdit(this);
-  Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setGeometry(8, 8, 681, 321);
+  Memo1 = Place<QPlainTextEdit>(this, "Memo1", 8, 8, 681, 321);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setTabChangesFocus(true);  // Tab moves on to the buttons instead of typing a tab
 
-  CHButton2 = new TCHButton(this);
-  CHButton2->setObjectName(QStringLiteral("CHButton2"));
-  CHButton2->setGeometry(368, 344, 97, 25);
-  CHButton2->SetCaption(QStringLiteral("Copy"));
-  connect(CHButton2, &TCHButton::OnClick, this, &TForm2::CHButton2Click);
-
-  CHButton1 = new TCHButton(this);
-  CHButton1->setObjectName(QStringLiteral("CHButton1"));
-  CHButton1->setGeometry(232, 344, 99, 25);
-  CHButton1->SetCaption(QStringLiteral("Select All"));
-  connect(CHButton1, &TCHButton::OnClick, this, &TForm2::CHButton1Click);
+  CHButton2 = bidquill::PlaceCommandButton(this, "CHButton2", 368, 344, 97, 25, "Copy");
+  bidquill::ConnectHandler(CHButton2, &TCHButton::OnClick, this, &TForm2::CHButton2Click);
+  CHButton1 = bidquill::PlaceCommandButton(this, "CHButton1", 232, 344, 99, 25, "Select All");
+  bidquill::ConnectHandler(CHButton1, &TCHButton::OnClick, this, &TForm2::CHButton1Click);
 
   setTabOrder(Memo1, CHButton2);
   setTabOrder(CHButton2, CHButton1);
@@ -54,7 +47,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void TForm2::ShowSource(const std::string& page) {
   // One call that replaces the whole document: fast even for pages of several megabytes.
-  Memo1->setPlainText(QString::fromLocal8Bit(page.data(), static_cast<qsizetype>(page.size())));
+  Memo1->setPlainText(bidquill::PageText(page));
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
@@ -71,9 +64,5 @@ void TForm2::CHButton2Click() {
   if (!cursor.hasSelection()) {
     return;  // the clipboard keeps what it had
   }
-  // Plain text only, exactly as selected: line breaks become the platform's, nothing else is
-  // altered (a no-break space stays one).
-  QString text = cursor.selectedText();
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  QGuiApplication::clipboard()->setText(text);
+  QGuiApplication::clipboard()->setText(bidquill::ClipboardText(cursor));
 }

@@ -16,7 +16,7 @@ class TForm2 : public QWidget {
  public:
   explicit TForm2(QWidget* parent = nullptr);
 
-  // Replaces the whole text with the page (8-bit bytes in the system code page), shows the
+  // Replaces the whole text with the page as a browser shows it (the page is bytes), shows the
   // window if hidden and brings it to the front.
   void ShowSource(const std::string& page);
 

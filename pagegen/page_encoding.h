@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace bidquill {
+
+// The page file holds bytes; a browser turns them into characters by one rule, and whatever shows
+// the page (or counts its characters) must read it by the same rule to match what the browser
+// shows. The rule, in order:
+//   1. a byte-order mark at the start names the encoding;
+//   2. else the encoding the page declares in its first 1024 bytes, when it is known;
+//   3. else UTF-8 when the whole page is valid UTF-8;
+//   4. else windows-1252, the browsers' default for such pages (byte 0x80 is the euro sign).
+//
+// Which encodings are known is up to the caller's converters, asked through this predicate with an
+// encoding name such as "koi8-r" or "windows-1252".
+using EncodingKnown = std::function<bool(const std::string& name)>;
+
+inline constexpr const char* kUtf8 = "UTF-8";
+inline constexpr const char* kWindows1252 = "windows-1252";
+
+// The name of the encoding in which a browser reads the page, by the rule above.
+std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown);
+
+// The encoding the page declares, found as browsers find it: in the first 1024 bytes, the first
+// meta element with a charset attribute, or with http-equiv="Content-Type" and a content attribute
+// holding "charset=", that names a known encoding. Names, values and quotes are read as browsers
+// read them (case-insensitive, quoted or not); comments and the attributes of other elements are
+// skipped. Labels that browsers read as a wider encoding give that encoding (for example
+// "iso-8859-1" and "us-ascii" give windows-1252), and a declared UTF-16 gives UTF-8, since a page
+// that can declare anything in ASCII is not UTF-16. Empty when the page declares nothing known.
+//
+// Example: `<meta http-equiv=content-type content="text/html; charset='KOI8-R'">` declares
+// "koi8-r".
+std::string DeclaredEncoding(std::string_view page, const EncodingKnown& isKnown);
+
+// Whether the bytes are well-formed UTF-8: no overlong forms, no surrogate halves, nothing above
+// U+10FFFF and no sequence cut off at the end.
+bool IsValidUtf8(std::string_view bytes);
+
+}  // namespace bidquill

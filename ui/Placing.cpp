@@ -1,0 +1,147 @@
+#include "ui/Placing.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+
+#include "ui/CHButton.h"
+
+namespace bidquill {
+namespace {
+
+// How far the window's frame reaches beyond its client area on each side; zero while it has none.
+QMargins FrameMargins(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QRect client = window.geometry();
+  return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                  frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+// The window's frame, or before it has one, the frame of another shown window of the program, which
+// the same window manager decorates alike.
+QMargins ExpectedFrameMargins(const QWidget& window) {
+  if (const QMargins own = FrameMargins(window); !own.isNull()) {
+    return own;
+  }
+  for (const QWidget* other : QApplication::topLevelWidgets()) {
+    if (other != &window && other->isVisible()) {
+      if (const QMargins margins = FrameMargins(*other); !margins.isNull()) {
+        return margins;
+      }
+    }
+  }
+  return {};
+}
+
+// Keeps a window centred, frame included, from the moment it is shown until it is first
+// activated, by which time the window manager has framed it.
+class FrameCentring : public QObject {
+ public:
+  explicit FrameCentring(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+        // A window shown again by the window system (restored from the taskbar) stays where it is.
+        if (!event->spontaneous()) {
+          placing_ = true;
+          Centre();
+        }
+        break;
+      case QEvent::Resize:
+        if (placing_) {
+          Centre();
+        }
+        break;
+      case QEvent::WindowActivate:
+        if (placing_) {
+          Centre();
+          placing_ = false;
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void Centre() {
+    const QMargins margins = ExpectedFrameMargins(*window_);
+    const QRect area = window_->screen()->availableGeometry();
+    const QSize frame = window_->size().grownBy(margins);
+    const QPoint frameTopLeft(area.x() + (area.width() - frame.width()) / 2,
+                              area.y() + (area.height() - frame.height()) / 2);
+    const QRect client(frameTopLeft + QPoint(margins.left(), margins.top()), window_->size());
+    if (window_->geometry() != client) {
+      window_->setGeometry(client);
+    }
+  }
+
+  QWidget* window_;
+  bool placing_ = false;
+};
+
+}  // namespace
+
+void FitCaption(QWidget* control) {
+  control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
+}
+
+QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
+                   const char* caption, QWidget* labelled) {
+  auto* label = Place<QLabel>(parent, name, left, top, width, height);
+  label->setText(QString::fromLatin1(caption));
+  FitCaption(label);
+  label->setBuddy(labelled);
+  label->stackUnder(labelled);
+  return label;
+}
+
+void WidenWrappedCaption(QLabel* label) {
+  int longestWord = 0;
+  for (const QString& word : label->text().split(u' ')) {
+    longestWord = std::max(longestWord, label->fontMetrics().horizontalAdvance(word));
+  }
+  if (longestWord > label->width()) {
+    const int grow = longestWord - label->width();
+    label->setGeometry(label->x() - grow / 2, label->y(), longestWord, label->height());
+  }
+}
+
+QCheckBox* PlaceCheckBox(QWidget* parent, const char* name, int left, int top, int width,
+                         int height, const char* caption) {
+  auto* box = Place<QCheckBox>(parent, name, left, top, width, height);
+  box->setText(QString::fromLatin1(caption));
+  FitCaption(box);
+  return box;
+}
+
+QToolButton* PlaceSpeedButton(QWidget* parent, const char* name, int left, int top, int width,
+                              int height, const char* caption) {
+  auto* button = Place<QToolButton>(parent, name, left, top, width, height);
+  button->setText(QString::fromLatin1(caption));
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+TCHButton* PlaceCommandButton(QWidget* parent, const char* name, int left, int top, int width,
+                              int height, const char* caption) {
+  auto* button = Place<TCHButton>(parent, name, left, top, width, height);
+  button->SetCaption(QString::fromLatin1(caption));
+  return button;
+}
+
+void CentreOnScreen(QWidget* window) {
+  new FrameCentring(window);
+}
+
+}  // namespace bidquill

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+class QPlainTextEdit;
+class QTextCursor;
+
+namespace bidquill {
+
+// Every conversion between the controls' text and the program's 8-bit text lives here.
+
+// A control's text as the listing holds it: 8-bit text in the system code page, as typed.
+std::string ListingText(const QString& text);
+
+// The description box's text for the listing, with every line break the seller typed as a CR LF
+// pair. Lines that only wrap on screen have no break.
+std::string DescriptionText(const QPlainTextEdit& memo);
+
+// 8-bit text in the system code page, such as an error message naming a file, as the seller reads
+// it.
+QString SystemText(std::string_view text);
+
+// The page as a browser shows it: read in the encoding its byte-order mark names, else the one it
+// declares, else UTF-8 when it is valid UTF-8, else windows-1252. The page's bytes themselves are
+// saved unchanged elsewhere; this is only what the seller sees and copies.
+QString PageText(std::string_view page);
+
+// The selected text as it goes to the clipboard: plain text, exactly as selected, with the
+// platform's line breaks; nothing else is altered (a no-break space stays one).
+QString ClipboardText(const QTextCursor& selection);
+
+}  // namespace bidquill
