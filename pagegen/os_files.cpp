@@ -21,6 +21,9 @@ using platform::kMaxChunk;
 // The read buffer for a file whose size the system does not report.
 constexpr std::size_t kUnknownSizeBuffer = 65536;
 
+// Buffers from this size on are worth backing with large pages (a few of them at least).
+constexpr std::size_t kLargeBuffer = std::size_t{4} << 20;
+
 // How many names to try for the temporary file before giving up.
 constexpr int kTemporaryNameAttempts = 100;
 
@@ -119,6 +122,16 @@ std::filesystem::path AbsolutePath(const std::filesystem::path& path) {
   return absolute.lexically_normal();
 }
 
+void ReserveBuffer(std::string& buffer, std::size_t capacity) {
+  if (capacity <= buffer.capacity()) {
+    return;
+  }
+  buffer.reserve(capacity);
+  if (capacity >= kLargeBuffer) {
+    platform::AdviseLargePages(buffer.data(), buffer.capacity());
+  }
+}
+
 Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
   bytes.clear();
   File in;
@@ -130,6 +143,7 @@ Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
     // One spare byte, so the end of the file is seen without growing the buffer.
     capacity = static_cast<std::size_t>(size) + 1;
   }
+  ReserveBuffer(bytes, capacity);
   bytes.resize(capacity);
   std::size_t length = 0;
   for (;;) {

@@ -51,6 +51,12 @@ Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
 // The folder that holds the running executable, as the OS reports it.
 Status ExecutableFolder(std::filesystem::path& folder);
 
+// Reserves room for at least `capacity` bytes in buffer. A large buffer is filled faster when
+// its fresh memory comes in large pages: where the system offers them (transparent huge pages on
+// Linux) they are asked for before the memory is first touched, which spares most of the page
+// faults of filling it. Elsewhere this is a plain reserve.
+void ReserveBuffer(std::string& buffer, std::size_t capacity);
+
 // Makes bytes the contents of file without ever leaving a short file behind: the bytes go to a
 // new file in the same folder, are flushed to disk, and that file then takes the place of the
 // old one in one step. On failure the previous file is untouched and the temporary file is

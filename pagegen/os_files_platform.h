@@ -76,6 +76,10 @@ Status PutInPlace(const std::filesystem::path& replacement, const std::filesyste
 // Deletes a file, ignoring any error.
 void RemoveFile(const std::filesystem::path& path);
 
+// Asks the system to back the given memory, not yet touched, with large pages where it can; does
+// nothing where it cannot.
+void AdviseLargePages(void* data, std::size_t size);
+
 // The reason given when a write call wrote nothing: the disk is full.
 std::string DiskFullReason();
 

@@ -170,6 +170,10 @@ std::string DiskFullReason() {
   return Failure(ERROR_HANDLE_DISK_FULL).reason;
 }
 
+void AdviseLargePages(void* /*data*/, std::size_t /*size*/) {
+  // Large pages on Windows need a privilege and an allocation of their own: plain pages here.
+}
+
 }  // namespace platform
 
 std::filesystem::path PathFromText(const std::string& text) {
