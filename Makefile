@@ -1,32 +1,59 @@
-# The user's entry: `make run` and `make test` install what is missing, build and go.
+# The user's entry: `make run` and `make test` install what is missing, build what they need and
+# go. `make bench` runs the benchmarks; `make install` installs for the current user.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# Further CMake settings, for example CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=Debug. They come after the
+# defaults, so they win.
+CMAKE_FLAGS ?=
+# Where `make install` puts the program: a prefix the user can write, since the program saves its
+# page in its own folder.
+PREFIX ?= $(HOME)/.local
 
-.PHONY: all deps configure build run test bench format clean
+# CMake's own progress lines, without make's "Entering directory" lines of the nested builds.
+MAKEFLAGS += --no-print-directory
 
-all: build
+.PHONY: all deps configure program tests benchmarks run test bench install uninstall format \
+	format-check clean
+
+all: program
 
 deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DBIDQUILL_BUILD_BENCH=ON >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 
-build: configure
+# The program and what it links, nothing else.
+program: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target bidquill
+
+# The program and every test; the benchmarks are not part of it.
+tests: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+benchmarks: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
+run: program
 	@scripts/run-program $(BUILD_DIR)/bidquill
 
-test: build
+test: tests
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-bench: build
+bench: benchmarks
 	@scripts/run-bench $(BUILD_DIR)
+
+install: program
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+uninstall:
+	@scripts/uninstall $(BUILD_DIR)/install_manifest.txt
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	@rm -rf $(BUILD_DIR)
