@@ -13,6 +13,7 @@
 #include "ui/WindowFont.h"
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Source Code"));
   setFont(bidquill::WindowFont());
   setBackgroundRole(QPalette::Button);
