@@ -1,4 +1,5 @@
-// Entry point of the widget tests: one application object for the whole run, headless by default.
+// Entry point of the widget tests: one application object for the whole run, in a UTF-8 locale,
+// headless by default.
 // Tests of the main window run under the program's own application object, so that errors reach
 // the same general error display as in the program.
 #include <QApplication>
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // A UTF-8 locale whatever the caller's, set before the application object takes it up.
+  qputenv("LANG", "C.UTF-8");
+  qputenv("LC_ALL", "C.UTF-8");
   ::testing::InitGoogleTest(&argc, argv);
   TestApplication app(argc, argv);
   return RUN_ALL_TESTS();
