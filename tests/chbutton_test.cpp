@@ -12,18 +12,20 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include "support/next_dialog.h"
+#include "support/next_message.h"
 #include "ui/CHButton.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/WindowFont.h"
 
 namespace {
+
+using bidquill::testing::NextDialog;
 
 constexpr QRgb kBlue = 0xFF0000FF;
 constexpr QRgb kNavy = 0xFF000080;
@@ -282,15 +284,14 @@ TEST_F(ButtonTest, FocusMarkStaysWhileTheWindowIsInactiveUntilTheFocusMovesOn) {
   window_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   bool markBehindDialog = false;
-  QDialog dialog(window_.get());
-  QTimer::singleShot(0, &dialog, [&] {
-    if (QTest::qWaitForWindowActive(&dialog)) {
-      QTest::qWait(20);
-      markBehindDialog = ShowsMark(narrow_, true);
-    }
+  NextDialog<QDialog> answer([&](QDialog& dialog) {
+    QTest::qWait(20);
+    markBehindDialog = ShowsMark(narrow_, true);
     dialog.accept();
   });
+  QDialog dialog(window_.get());
   dialog.exec();
+  ASSERT_TRUE(answer.Answered());
   EXPECT_TRUE(markBehindDialog);
 }
 
@@ -420,14 +421,15 @@ TEST_F(ButtonTest, HandlerRunsWhileButtonLooksPressed) {
   QRgb cornerDuringDialog = 0;
   QObject::connect(wide_, &TCHButton::OnClick, [&] {
     QDialog dialog(window_.get());
-    QTimer::singleShot(0, &dialog, [&] {
-      seenPressed = wide_->IsPressed();
-      cornerDuringDialog = Grab(wide_).pixel(0, 0);
-      dialog.accept();
-    });
     dialog.exec();
   });
+  NextDialog<QDialog> answer([&](QDialog& dialog) {
+    seenPressed = wide_->IsPressed();
+    cornerDuringDialog = Grab(wide_).pixel(0, 0);
+    dialog.accept();
+  });
   QTest::mouseClick(wide_, Qt::LeftButton);
+  ASSERT_TRUE(answer.Answered());
   EXPECT_EQ(clicks_, 1);
   EXPECT_TRUE(seenPressed);
   EXPECT_EQ(Hex(cornerDuringDialog), Hex(kNavy));

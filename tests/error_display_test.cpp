@@ -17,7 +17,7 @@
 
 #include "pagegen/file_error.h"
 #include "pagegen/template.h"
-#include "support/next_dialog.h"
+#include "support/next_message.h"
 #include "support/temp_folder.h"
 #include "ui/CHButton.h"
 #include "ui/ErrorDisplay.h"

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "support/next_dialog.h"
+#include "support/next_message.h"
 #include "support/temp_folder.h"
 #include "ui/CHButton.h"
 #include "ui/ColorSwatch.h"
