@@ -17,6 +17,7 @@
 
 #include "pagegen/file_error.h"
 #include "pagegen/template.h"
+#include "support/control.h"
 #include "support/next_message.h"
 #include "support/temp_folder.h"
 #include "ui/CHButton.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+using bidquill::testing::Control;
 using bidquill::testing::TempFolder;
 
 TEST(FinalFullStopTest, AddedUnlessTheTextEndsInAFullStopOrACharacterBeforeIt) {
@@ -83,10 +85,12 @@ class GeneralErrorTest : public ::testing::Test {
 TEST_F(GeneralErrorTest, PageFileThatCannotBeCreatedIsShownAndTheWindowGoesOn) {
   const auto templateFile = folder.WriteFile("template.html", "<p>%name%</p>");
   std::filesystem::create_directory(folder / "lotvane.html");
-  form1.Edit1->setText("Lamp");
-  form1.Edit5->setText(QString::fromStdString(templateFile.string()));
+  auto* buildPage = Control<TCHButton>(form1, "CHButton1");
+  auto* itemName = Control<QLineEdit>(form1, "Edit1");
+  itemName->setText("Lamp");
+  Control<QLineEdit>(form1, "Edit5")->setText(QString::fromStdString(templateFile.string()));
 
-  const auto [shown, box] = ClickShowingErrors(form1.CHButton1);
+  const auto [shown, box] = ClickShowingErrors(buildPage);
 
   ASSERT_TRUE(shown);
   EXPECT_EQ(box.caption, "Bidquill");
@@ -100,27 +104,30 @@ TEST_F(GeneralErrorTest, PageFileThatCannotBeCreatedIsShownAndTheWindowGoesOn) {
 
   // The page was shown before saving failed; the button is up again and the next build works.
   EXPECT_TRUE(form2.isVisible());
-  EXPECT_EQ(form2.Memo1->toPlainText(), "<p>Lamp</p>");
-  EXPECT_FALSE(form1.CHButton1->IsPressed());
+  EXPECT_EQ(Control<QPlainTextEdit>(form2, "Memo1")->toPlainText(), "<p>Lamp</p>");
+  EXPECT_FALSE(buildPage->IsPressed());
   std::filesystem::remove(folder / "lotvane.html");
-  form1.Edit1->setText("Chair");
-  EXPECT_FALSE(ClickShowingErrors(form1.CHButton1).shown);
+  itemName->setText("Chair");
+  EXPECT_FALSE(ClickShowingErrors(buildPage).shown);
   EXPECT_EQ(bidquill::testing::ReadBytes(folder / "lotvane.html"), "<p>Chair</p>");
 }
 
 TEST_F(GeneralErrorTest, LinkTheListRefusesIsShownAndTheBoxKeepsIt) {
-  form1.ComboBox1->setMaxCount(1);
-  form1.Edit7->setText("a.jpg");
-  EXPECT_FALSE(ClickShowingErrors(form1.SpeedButton3).shown);
-  form1.Edit7->setText("b.jpg");
+  auto* links = Control<QComboBox>(form1, "ComboBox1");
+  auto* linkBox = Control<QLineEdit>(form1, "Edit7");
+  auto* addLink = Control<QToolButton>(form1, "SpeedButton3");
+  links->setMaxCount(1);
+  linkBox->setText("a.jpg");
+  EXPECT_FALSE(ClickShowingErrors(addLink).shown);
+  linkBox->setText("b.jpg");
 
-  const auto [shown, box] = ClickShowingErrors(form1.SpeedButton3);
+  const auto [shown, box] = ClickShowingErrors(addLink);
 
   ASSERT_TRUE(shown);
   EXPECT_EQ(box.caption, "Bidquill");
   EXPECT_EQ(box.text, "Unable to insert a line.");
-  EXPECT_EQ(form1.ComboBox1->count(), 1);
-  EXPECT_EQ(form1.Edit7->text(), "b.jpg");
+  EXPECT_EQ(links->count(), 1);
+  EXPECT_EQ(linkBox->text(), "b.jpg");
 }
 
 TEST(SellerTextTest, ErrorsWrittenForTheSellerKeepTheirTextOthersGiveAPlainSentence) {

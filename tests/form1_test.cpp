@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/control.h"
 #include "support/next_dialog.h"
 #include "support/next_message.h"
 #include "support/temp_folder.h"
@@ -33,6 +34,7 @@
 
 namespace {
 
+using bidquill::testing::Control;
 using bidquill::testing::NextDialog;
 using bidquill::testing::NextMessage;
 using bidquill::testing::ReadBytes;
@@ -44,8 +46,8 @@ class Form1Test : public ::testing::Test {
     form1.Form2 = &form2;
     form1.OutputFolder = folder.path();
     // Qt's own dialogs, so that the test can answer them on any platform.
-    form1.ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
-    form1.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    Control<QColorDialog>(form1, "ColorDialog1")->setOption(QColorDialog::DontUseNativeDialog);
+    Control<QFileDialog>(form1, "OpenDialog1")->setOption(QFileDialog::DontUseNativeDialog);
     form1.show();
   }
 
@@ -54,21 +56,29 @@ class Form1Test : public ::testing::Test {
   void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
 
   void AddLink(const QString& link) {
-    form1.Edit7->setText(link);
-    Click(form1.SpeedButton3);
+    linkBox->setText(link);
+    Click(addLink);
   }
 
   QStringList Links() const {
-    QStringList links;
-    for (int i = 0; i < form1.ComboBox1->count(); ++i) {
-      links << form1.ComboBox1->itemText(i);
+    QStringList entries;
+    for (int i = 0; i < links->count(); ++i) {
+      entries << links->itemText(i);
     }
-    return links;
+    return entries;
   }
 
   TempFolder folder;
   TForm2 form2;
   TForm1 form1;
+  // The controls most tests use.
+  TPageControl* const pageControl = Control<TPageControl>(form1, "PageControl1");
+  TCHButton* const buildPage = Control<TCHButton>(form1, "CHButton1");
+  QLineEdit* const templateBox = Control<QLineEdit>(form1, "Edit5");
+  QComboBox* const links = Control<QComboBox>(form1, "ComboBox1");
+  QLineEdit* const linkBox = Control<QLineEdit>(form1, "Edit7");
+  QToolButton* const addLink = Control<QToolButton>(form1, "SpeedButton3");
+  QPlainTextEdit* const sourceText = Control<QPlainTextEdit>(form2, "Memo1");
 };
 
 QString CaptionOf(QWidget* control) {
@@ -92,23 +102,24 @@ TEST_F(Form1Test, WindowOpensOnSettingsWithEverythingEmpty) {
   EXPECT_TRUE(form1.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form1.windowFlags() & Qt::WindowSystemMenuHint);
 
-  EXPECT_EQ(form1.PageControl1->currentWidget(), form1.TabSheet1);
-  ASSERT_EQ(form1.PageControl1->count(), 2);
-  EXPECT_EQ(form1.PageControl1->tabText(0), "Settings");
-  EXPECT_EQ(form1.PageControl1->tabText(1), "Settings 2");
-  EXPECT_EQ(form1.PageControl1->tabBar()->tabRect(0).width(), 188);
-  EXPECT_EQ(form1.PageControl1->tabBar()->tabRect(1).width(), 188);
+  EXPECT_EQ(pageControl->currentWidget(), Control<QWidget>(form1, "TabSheet1"));
+  ASSERT_EQ(pageControl->count(), 2);
+  EXPECT_EQ(pageControl->tabText(0), "Settings");
+  EXPECT_EQ(pageControl->tabText(1), "Settings 2");
+  EXPECT_EQ(pageControl->tabBar()->tabRect(0).width(), 188);
+  EXPECT_EQ(pageControl->tabBar()->tabRect(1).width(), 188);
 
-  for (QLineEdit* edit : {form1.Edit1, form1.Edit2, form1.Edit3, form1.Edit4, form1.Edit5,
-                          form1.Edit6, form1.Edit7, form1.Edit8, form1.Edit9}) {
-    EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+  for (const char* edit :
+       {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9"}) {
+    EXPECT_TRUE(Control<QLineEdit>(form1, edit)->text().isEmpty()) << edit;
   }
-  EXPECT_TRUE(form1.Memo2->toPlainText().isEmpty());
-  EXPECT_EQ(form1.ComboBox1->count(), 0);
-  EXPECT_FALSE(form1.CheckBox1->isChecked());
-  EXPECT_FALSE(form1.CheckBox2->isChecked());
-  for (TColorSwatch* swatch : {form1.Shape1, form1.Shape2, form1.Shape3}) {
-    EXPECT_EQ(swatch->Color(), QColor(Qt::white));
+  EXPECT_TRUE(Control<QPlainTextEdit>(form1, "Memo2")->toPlainText().isEmpty());
+  EXPECT_EQ(links->count(), 0);
+  for (const char* checkBox : {"CheckBox1", "CheckBox2"}) {
+    EXPECT_FALSE(Control<QCheckBox>(form1, checkBox)->isChecked()) << checkBox;
+  }
+  for (const char* swatch : {"Shape1", "Shape2", "Shape3"}) {
+    EXPECT_EQ(Control<TColorSwatch>(form1, swatch)->Color(), QColor(Qt::white)) << swatch;
   }
   EXPECT_EQ(form1.BgColorCode, "");
   EXPECT_EQ(form1.TextColorCode, "");
@@ -117,8 +128,8 @@ TEST_F(Form1Test, WindowOpensOnSettingsWithEverythingEmpty) {
 
 TEST_F(Form1Test, MaximisingEnlargesTheWindowWithControlsInPlaceAndNoOtherSizeSticks) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
-  const QRect buildPage = form1.CHButton1->geometry();
-  const QRect pages = form1.PageControl1->geometry();
+  const QRect buildPagePlace = buildPage->geometry();
+  const QRect pagesPlace = pageControl->geometry();
   // Window managers offer maximising only to a window whose largest size exceeds its smallest.
   EXPECT_GT(form1.maximumWidth(), 401);
   EXPECT_GT(form1.maximumHeight(), 371);
@@ -129,8 +140,8 @@ TEST_F(Form1Test, MaximisingEnlargesTheWindowWithControlsInPlaceAndNoOtherSizeSt
   QTest::qWait(50);  // room for any size change that would follow
   EXPECT_GT(form1.width(), 401);
   EXPECT_GT(form1.height(), 371);
-  EXPECT_EQ(form1.CHButton1->geometry(), buildPage);
-  EXPECT_EQ(form1.PageControl1->geometry(), pages);
+  EXPECT_EQ(buildPage->geometry(), buildPagePlace);
+  EXPECT_EQ(pageControl->geometry(), pagesPlace);
 
   const auto ownSize = [&] { return form1.size() == QSize(401, 371); };
   form1.showNormal();
@@ -144,18 +155,18 @@ TEST_F(Form1Test, MaximisingEnlargesTheWindowWithControlsInPlaceAndNoOtherSizeSt
 
 TEST_F(Form1Test, PagesSitInsideThePageControlBelowTheTabsAndTheirBoxesFillThem) {
   const struct {
-    QWidget* page;
-    QGroupBox* box;
-  } pages[] = {{form1.TabSheet1, form1.GroupBox1}, {form1.TabSheet2, form1.GroupBox2}};
-  for (const auto& [page, box] : pages) {
-    SCOPED_TRACE(page->objectName().toStdString());
-    form1.PageControl1->setCurrentWidget(page);
+    const char* page;
+    const char* box;
+  } pages[] = {{"TabSheet1", "GroupBox1"}, {"TabSheet2", "GroupBox2"}};
+  for (const auto& [pageName, boxName] : pages) {
+    SCOPED_TRACE(pageName);
+    auto* page = Control<QWidget>(form1, pageName);
+    pageControl->setCurrentWidget(page);
     QApplication::sendPostedEvents();  // the page control lays out the page it now shows
-    EXPECT_EQ(QRect(page->mapTo(form1.PageControl1, QPoint(0, 0)), page->size()),
-              QRect(4, 28, 393, 297));
-    EXPECT_EQ(box->geometry(), page->rect());
+    EXPECT_EQ(QRect(page->mapTo(pageControl, QPoint(0, 0)), page->size()), QRect(4, 28, 393, 297));
+    EXPECT_EQ(Control<QGroupBox>(form1, boxName)->geometry(), page->rect());
   }
-  EXPECT_LT(form1.PageControl1->tabBar()->geometry().bottom(), 28);
+  EXPECT_LT(pageControl->tabBar()->geometry().bottom(), 28);
 }
 
 // Where a control's caption needs more room in the running font than the layout gave it, the
@@ -231,8 +242,7 @@ TEST_F(Form1Test, ControlsSitWhereTheLayoutPutsThem) {
   };
   for (const Placement& row : table) {
     SCOPED_TRACE(row.name);
-    auto* control = form1.findChild<QWidget*>(row.name);
-    ASSERT_NE(control, nullptr);
+    auto* control = Control<QWidget>(form1, row.name);
     EXPECT_TRUE(control->inherits(row.kind));
     EXPECT_EQ(control->parentWidget()->objectName(), row.parent);
     EXPECT_EQ(CaptionOf(control), row.caption);
@@ -258,10 +268,14 @@ TEST_F(Form1Test, ControlsSitWhereTheLayoutPutsThem) {
     }
   }
   // Labels name the boxes they stand beside.
-  EXPECT_EQ(form1.Label1->buddy(), form1.Edit1);
-  EXPECT_EQ(form1.Label2->buddy(), form1.Memo2);
-  EXPECT_EQ(form1.Label7->buddy(), form1.ComboBox1);
-  EXPECT_EQ(form1.Label6->buddy(), form1.Edit5);
+  const struct {
+    const char* label;
+    const char* box;
+  } buddies[] = {
+      {"Label1", "Edit1"}, {"Label2", "Memo2"}, {"Label7", "ComboBox1"}, {"Label6", "Edit5"}};
+  for (const auto& [label, box] : buddies) {
+    EXPECT_EQ(Control<QLabel>(form1, label)->buddy(), Control<QWidget>(form1, box)) << label;
+  }
 }
 
 // The control a focused widget belongs to (a combo box's text part belongs to the combo box).
@@ -282,18 +296,18 @@ TEST_F(Form1Test, TabKeyVisitsTheShownPageInTabOrderThenTheButtons) {
   form1.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form1));
   const struct {
-    QWidget* page;
+    const char* page;
     QStringList order;
   } cases[] = {
-      {form1.TabSheet1,
+      {"TabSheet1",
        {"Edit1", "Memo2", "Edit2", "Edit3", "Edit4", "CHButton1", "CHButton2", "PageControl1"}},
-      {form1.TabSheet2,
+      {"TabSheet2",
        {"Edit5", "Edit6", "CheckBox1", "ComboBox1", "Edit7", "Edit8", "CheckBox2", "Edit9",
         "CHButton1", "CHButton2", "PageControl1"}},
   };
   for (const auto& [page, order] : cases) {
-    form1.PageControl1->setCurrentWidget(page);
-    form1.PageControl1->setFocus(Qt::TabFocusReason);
+    pageControl->setCurrentWidget(Control<QWidget>(form1, page));
+    pageControl->setFocus(Qt::TabFocusReason);
     QStringList visited;
     for (int i = 0; i < order.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -304,43 +318,44 @@ TEST_F(Form1Test, TabKeyVisitsTheShownPageInTabOrderThenTheButtons) {
 }
 
 TEST_F(Form1Test, AddAppendsTheLinkAsTypedAndAlwaysEmptiesTheBox) {
-  form1.ComboBox1->setEditText("typed, not a link");
+  links->setEditText("typed, not a link");
   AddLink("");
   EXPECT_TRUE(Links().isEmpty());
   for (const QString link : {"a.jpg", "a.jpg", " spaced link "}) {
     AddLink(link);
-    EXPECT_TRUE(form1.Edit7->text().isEmpty());
+    EXPECT_TRUE(linkBox->text().isEmpty());
   }
   EXPECT_EQ(Links(), QStringList({"a.jpg", "a.jpg", " spaced link "}));
   // Adding chooses no entry, so the text part still shows what the seller typed there.
-  EXPECT_EQ(form1.ComboBox1->currentIndex(), -1);
-  EXPECT_EQ(form1.ComboBox1->currentText(), "typed, not a link");
+  EXPECT_EQ(links->currentIndex(), -1);
+  EXPECT_EQ(links->currentText(), "typed, not a link");
 }
 
 TEST_F(Form1Test, DeleteRemovesOnlyTheEntryTheComboBoxShowsAsChosen) {
+  auto* deleteLink = Control<QToolButton>(form1, "SpeedButton4");
   for (const QString link : {"a", "b", "c"}) {
     AddLink(link);
   }
-  Click(form1.SpeedButton4);
+  Click(deleteLink);
   EXPECT_EQ(Links(), QStringList({"a", "b", "c"})) << "nothing chosen yet";
 
-  form1.ComboBox1->setCurrentIndex(1);
-  Click(form1.SpeedButton4);
+  links->setCurrentIndex(1);
+  Click(deleteLink);
   EXPECT_EQ(Links(), QStringList({"a", "c"}));
-  EXPECT_EQ(form1.ComboBox1->currentIndex(), -1);
-  EXPECT_EQ(form1.ComboBox1->currentText(), "");
-  Click(form1.SpeedButton4);
+  EXPECT_EQ(links->currentIndex(), -1);
+  EXPECT_EQ(links->currentText(), "");
+  Click(deleteLink);
   EXPECT_EQ(Links(), QStringList({"a", "c"})) << "no neighbour takes the removed entry's place";
 
   // Once the seller edits the text part it no longer stands for the chosen entry.
-  form1.ComboBox1->setCurrentIndex(0);
-  QTest::keyClicks(form1.ComboBox1->lineEdit(), "x");
-  EXPECT_EQ(form1.ComboBox1->currentText(), "ax");
-  Click(form1.SpeedButton4);
+  links->setCurrentIndex(0);
+  QTest::keyClicks(links->lineEdit(), "x");
+  EXPECT_EQ(links->currentText(), "ax");
+  Click(deleteLink);
   EXPECT_EQ(Links(), QStringList({"a", "c"}));
 
   // Text typed into the combo box never becomes an entry.
-  QTest::keyClick(form1.ComboBox1->lineEdit(), Qt::Key_Return);
+  QTest::keyClick(links->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(Links(), QStringList({"a", "c"}));
 }
 
@@ -362,7 +377,7 @@ TEST(ColorSwatchTest, PaintsItsColourInsideAOnePixelBlackOutline) {
 
 TEST_F(Form1Test, SwatchDialogSetsTheCodeFromTheSwatchColourItEndsWith) {
   struct Press {
-    TColorSwatch* swatch;
+    const char* swatch;
     std::string* code;
     Qt::MouseButton button;
     QColor shownWhenClosed;  // what the dialog shows when the seller closes it
@@ -371,31 +386,32 @@ TEST_F(Form1Test, SwatchDialogSetsTheCodeFromTheSwatchColourItEndsWith) {
     std::string codeAfter;
   };
   const Press presses[] = {
-      {form1.Shape1, &form1.BgColorCode, Qt::LeftButton, QColor(32, 64, 128), true,
-       QColor(32, 64, 128), "#204080"},
+      {"Shape1", &form1.BgColorCode, Qt::LeftButton, QColor(32, 64, 128), true, QColor(32, 64, 128),
+       "#204080"},
       // Cancelled on a never used swatch: white, not what the dialog showed.
-      {form1.Shape2, &form1.TextColorCode, Qt::RightButton, QColor(Qt::green), false,
-       QColor(Qt::white), "#FFFFFF"},
-      {form1.Shape3, &form1.LinkColorCode, Qt::MiddleButton, QColor(255, 0, 0), true,
-       QColor(255, 0, 0), "#FF0000"},
+      {"Shape2", &form1.TextColorCode, Qt::RightButton, QColor(Qt::green), false, QColor(Qt::white),
+       "#FFFFFF"},
+      {"Shape3", &form1.LinkColorCode, Qt::MiddleButton, QColor(255, 0, 0), true, QColor(255, 0, 0),
+       "#FF0000"},
       // Cancelled after a confirmed colour: the swatch keeps that colour and its code.
-      {form1.Shape1, &form1.BgColorCode, Qt::LeftButton, QColor(Qt::blue), false,
-       QColor(32, 64, 128), "#204080"},
+      {"Shape1", &form1.BgColorCode, Qt::LeftButton, QColor(Qt::blue), false, QColor(32, 64, 128),
+       "#204080"},
   };
   for (const Press& press : presses) {
-    SCOPED_TRACE(press.swatch->objectName().toStdString());
-    const QColor before = press.swatch->Color();
+    SCOPED_TRACE(press.swatch);
+    auto* swatch = Control<TColorSwatch>(form1, press.swatch);
+    const QColor before = swatch->Color();
     QColor opensWith;
     NextDialog<QColorDialog> answer([&](QColorDialog& dialog) {
       opensWith = dialog.currentColor();
       dialog.setCurrentColor(press.shownWhenClosed);
       press.confirm ? dialog.accept() : dialog.reject();
     });
-    QTest::mousePress(press.swatch, press.button);
-    QTest::mouseRelease(press.swatch, press.button);
+    QTest::mousePress(swatch, press.button);
+    QTest::mouseRelease(swatch, press.button);
     ASSERT_TRUE(answer.Answered());
     EXPECT_EQ(opensWith, before);
-    EXPECT_EQ(press.swatch->Color(), press.swatchAfter);
+    EXPECT_EQ(swatch->Color(), press.swatchAfter);
     EXPECT_EQ(*press.code, press.codeAfter);
   }
   EXPECT_EQ(form1.BgColorCode, "#204080");
@@ -417,19 +433,20 @@ TEST_F(Form1Test, BrowsePutsTheConfirmedFullPathIntoTheTemplateBox) {
     TypeFileName(dialog, "not yet written.html");
     static_cast<QDialog&>(dialog).accept();
   });
-  Click(form1.SpeedButton1);
+  auto* browse = Control<QToolButton>(form1, "SpeedButton1");
+  Click(browse);
   ASSERT_TRUE(confirm.Answered());
-  EXPECT_EQ(form1.Edit5->text(),
+  EXPECT_EQ(templateBox->text(),
             QDir::toNativeSeparators(QDir(folderPath).absoluteFilePath("not yet written.html")));
 
-  form1.Edit5->setText("typed by hand.html");
+  templateBox->setText("typed by hand.html");
   NextDialog<QFileDialog> cancel([&](QFileDialog& dialog) {
     TypeFileName(dialog, "other.html");
     dialog.reject();
   });
-  Click(form1.SpeedButton1);
+  Click(browse);
   ASSERT_TRUE(cancel.Answered());
-  EXPECT_EQ(form1.Edit5->text(), "typed by hand.html");
+  EXPECT_EQ(templateBox->text(), "typed by hand.html");
 }
 
 TEST_F(Form1Test, BuildPageShowsAndSavesThePageOfWhatTheWindowHolds) {
@@ -439,28 +456,31 @@ TEST_F(Form1Test, BuildPageShowsAndSavesThePageOfWhatTheWindowHolds) {
                        "%shipping%|%condition%|<a href=\"mailto:%email%\">%email%</a>\n"
                        "<img src=\"%picture%\"><img src=\"%picture%\"><img src=\"%picture%\">\n"
                        "<a href=\"%auction%\">more</a>");
-  form1.Edit1->setText(
-      QString::fromUtf8("Gr\xc3\xb6\xc3\x9f"
-                        "ere Lampe"));
-  QTest::keyClicks(form1.Memo2, "one");
-  QTest::keyClick(form1.Memo2, Qt::Key_Return);
-  QTest::keyClicks(form1.Memo2, "two");
-  QTest::keyClick(form1.Memo2, Qt::Key_Return, Qt::ShiftModifier);
-  QTest::keyClicks(form1.Memo2, "three <b>&");
-  form1.Edit2->setText("Post");
-  form1.Edit3->setText("Used");
-  form1.Edit4->setText("me@example.com");
+  const auto setText = [&](const char* edit, const QString& text) {
+    Control<QLineEdit>(form1, edit)->setText(text);
+  };
+  setText("Edit1", QString::fromUtf8("Gr\xc3\xb6\xc3\x9f"
+                                     "ere Lampe"));
+  auto* description = Control<QPlainTextEdit>(form1, "Memo2");
+  QTest::keyClicks(description, "one");
+  QTest::keyClick(description, Qt::Key_Return);
+  QTest::keyClicks(description, "two");
+  QTest::keyClick(description, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(description, "three <b>&");
+  setText("Edit2", "Post");
+  setText("Edit3", "Used");
+  setText("Edit4", "me@example.com");
   AddLink("a.jpg");
   AddLink("b.jpg");
-  form1.ComboBox1->setEditText("typed.jpg");
-  form1.Edit8->setText("http://example.com/other");
-  form1.CheckBox1->setChecked(true);
-  form1.Edit6->setText("bg.png");
-  form1.Edit9->setText("not shown.png");
+  links->setEditText("typed.jpg");
+  setText("Edit8", "http://example.com/other");
+  Control<QCheckBox>(form1, "CheckBox1")->setChecked(true);
+  setText("Edit6", "bg.png");
+  setText("Edit9", "not shown.png");
   form1.TextColorCode = "#102030";
-  form1.Edit5->setText(QString::fromStdString(templateFile.string()));
+  templateBox->setText(QString::fromStdString(templateFile.string()));
 
-  Click(form1.CHButton1);
+  Click(buildPage);
 
   const std::string expected =
       "<title>Gr\xc3\xb6\xc3\x9f"
@@ -472,7 +492,7 @@ TEST_F(Form1Test, BuildPageShowsAndSavesThePageOfWhatTheWindowHolds) {
       "<a href=\"http://example.com/other\">more</a>";
   EXPECT_EQ(ReadBytes(folder / "lotvane.html"), expected);
   EXPECT_TRUE(form2.isVisible());
-  EXPECT_EQ(form2.Memo1->toPlainText(), QString::fromUtf8(expected).replace("\r\n", "\n"));
+  EXPECT_EQ(sourceText->toPlainText(), QString::fromUtf8(expected).replace("\r\n", "\n"));
 }
 
 TEST_F(Form1Test, ValuesOfAnyLengthReachThePageWhole) {
@@ -483,23 +503,23 @@ TEST_F(Form1Test, ValuesOfAnyLengthReachThePageWhole) {
   QGuiApplication::clipboard()->setText(value);
   const auto paste = [](QWidget* box) { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); };
 
-  paste(form1.Edit1);
-  paste(form1.Memo2);
-  paste(form1.Edit9);
-  form1.CheckBox2->setChecked(true);
-  paste(form1.Edit7);
-  Click(form1.SpeedButton3);
+  paste(Control<QLineEdit>(form1, "Edit1"));
+  paste(Control<QPlainTextEdit>(form1, "Memo2"));
+  paste(Control<QLineEdit>(form1, "Edit9"));
+  Control<QCheckBox>(form1, "CheckBox2")->setChecked(true);
+  paste(linkBox);
+  Click(addLink);
   // The combo box's own text part takes it whole too, typed or shown for a chosen entry.
-  paste(form1.ComboBox1->lineEdit());
-  EXPECT_EQ(form1.ComboBox1->currentText(), value);
-  form1.ComboBox1->setEditText(QString());
-  form1.ComboBox1->setCurrentIndex(0);
-  EXPECT_EQ(form1.ComboBox1->currentText(), value);
+  paste(links->lineEdit());
+  EXPECT_EQ(links->currentText(), value);
+  links->setEditText(QString());
+  links->setCurrentIndex(0);
+  EXPECT_EQ(links->currentText(), value);
 
   const auto templateFile =
       folder.WriteFile("template.html", "%name%|%description%|%picture%|%image%");
-  form1.Edit5->setText(QString::fromStdString(templateFile.string()));
-  Click(form1.CHButton1);
+  templateBox->setText(QString::fromStdString(templateFile.string()));
+  Click(buildPage);
 
   const std::string bytes = value.toStdString();
   EXPECT_EQ(ReadBytes(folder / "lotvane.html"),
@@ -508,19 +528,19 @@ TEST_F(Form1Test, ValuesOfAnyLengthReachThePageWhole) {
 
 TEST_F(Form1Test, LegacyTemplateIsSavedByteForByteAndShownAsABrowserReadsIt) {
   const auto templateFile = folder.WriteFile("template.html", "caf\xE9 \x80 %name%");
-  form1.Edit1->setText("Lamp");
-  form1.Edit5->setText(QString::fromStdString(templateFile.string()));
-  Click(form1.CHButton1);
+  Control<QLineEdit>(form1, "Edit1")->setText("Lamp");
+  templateBox->setText(QString::fromStdString(templateFile.string()));
+  Click(buildPage);
   EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "caf\xE9 \x80 Lamp");
-  EXPECT_EQ(form2.Memo1->toPlainText(), QString::fromUtf8("caf\u00e9 \u20ac Lamp"));
+  EXPECT_EQ(sourceText->toPlainText(), QString::fromUtf8("caf\u00e9 \u20ac Lamp"));
 }
 
 TEST_F(Form1Test, BuildPageWithoutATemplateFileAsksForOne) {
   for (const QString& path : {QString(), QString::fromStdString(folder.path().string())}) {
     SCOPED_TRACE(path.toStdString());
-    form1.Edit5->setText(path);
+    templateBox->setText(path);
     NextMessage message;
-    Click(form1.CHButton1);
+    Click(buildPage);
     ASSERT_TRUE(message.Answered());
     EXPECT_EQ(message.Shown().caption, "Error");
     EXPECT_EQ(message.Shown().text, "You must select a template");

@@ -16,19 +16,21 @@
 
 #include <gtest/gtest.h>
 
+#include "support/control.h"
 #include "ui/CHButton.h"
 #include "ui/Unit2.h"
 
 namespace {
 
+using bidquill::testing::Control;
+
 class Form2Test : public ::testing::Test {
  protected:
   void SetUp() override {
     form_ = std::make_unique<TForm2>();
-    memo_ = form_->findChild<QPlainTextEdit*>("Memo1");
-    selectAll_ = form_->findChild<TCHButton*>("CHButton1");
-    copy_ = form_->findChild<TCHButton*>("CHButton2");
-    ASSERT_TRUE(memo_ && selectAll_ && copy_);
+    memo_ = Control<QPlainTextEdit>(*form_, "Memo1");
+    selectAll_ = Control<TCHButton>(*form_, "CHButton1");
+    copy_ = Control<TCHButton>(*form_, "CHButton2");
   }
 
   void TearDown() override {
@@ -67,6 +69,7 @@ class Form2Test : public ::testing::Test {
 TEST_F(Form2Test, WindowAndControlsAsDesignedAndFixedOnResize) {
   EXPECT_TRUE(form_->isHidden());
   EXPECT_TRUE(form_->isWindow());
+  EXPECT_EQ(form_->objectName(), "Form2");
   EXPECT_EQ(form_->windowTitle(), "Source Code");
   EXPECT_EQ(form_->font().family(), "MS Sans Serif");
   EXPECT_EQ(form_->font().pixelSize(), 11);
@@ -74,30 +77,28 @@ TEST_F(Form2Test, WindowAndControlsAsDesignedAndFixedOnResize) {
   // The client area an outer 707 x 400 leaves; every control must fit in it.
   EXPECT_EQ(form_->size(), QSize(699, 373));
 
-  struct Control {
+  struct Placement {
     const char* name;
     QRect geometry;
     const char* caption;
   };
-  const Control controls[] = {
+  const Placement controls[] = {
       {"Bevel1", {0, 0, 697, 337}, nullptr},
       {"Memo1", {8, 8, 681, 321}, nullptr},
       {"CHButton2", {368, 344, 97, 25}, "Copy"},
       {"CHButton1", {232, 344, 99, 25}, "Select All"},
   };
   auto expectControlsInPlace = [&](const char* when) {
-    for (const Control& c : controls) {
+    for (const Placement& c : controls) {
       SCOPED_TRACE(testing::Message() << c.name << " " << when);
-      auto* widget = form_->findChild<QWidget*>(c.name);
-      ASSERT_NE(widget, nullptr);
-      EXPECT_EQ(widget->geometry(), c.geometry);
+      EXPECT_EQ(Control<QWidget>(*form_, c.name)->geometry(), c.geometry);
       if (c.caption) {
-        EXPECT_EQ(qobject_cast<TCHButton*>(widget)->Caption(), c.caption);
+        EXPECT_EQ(Control<TCHButton>(*form_, c.name)->Caption(), c.caption);
       }
     }
   };
   expectControlsInPlace("at start");
-  EXPECT_EQ(form_->Bevel1->frameShadow(), QFrame::Sunken);
+  EXPECT_EQ(Control<QFrame>(*form_, "Bevel1")->frameShadow(), QFrame::Sunken);
 
   EXPECT_EQ(memo_->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(memo_->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
