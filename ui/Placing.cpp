@@ -38,8 +38,13 @@ QMargins ExpectedFrameMargins(const QWidget& window) {
   return {};
 }
 
-// Keeps a window centred, frame included, from the moment it is shown until it is first
-// activated, by which time the window manager has framed it.
+// Keeps a window centred, frame included, while it is shown: from the moment it is shown, and
+// again whenever its size changes (a message box lays itself out after it was first placed) or its
+// own frame turns out other than the one it was centred with. Until the window manager has framed
+// the window, the frame is guessed from another window of the program, and a dialog's frame may
+// differ from that one (no resize handle); Qt learns the real frame some time after the window
+// is shown, on a move or on activation. A move by the seller leaves the frame as it is, so it is
+// not undone.
 class FrameCentring : public QObject {
  public:
   explicit FrameCentring(QWidget* window) : QObject(window), window_(window) {
@@ -60,11 +65,14 @@ class FrameCentring : public QObject {
           Centre();
         }
         break;
+      case QEvent::Move:
       case QEvent::WindowActivate:
-        if (placing_) {
+        if (placing_ && FrameMargins(*window_) != centredWith_) {
           Centre();
-          placing_ = false;
         }
+        break;
+      case QEvent::Hide:
+        placing_ = false;
         break;
       default:
         break;
@@ -74,6 +82,7 @@ class FrameCentring : public QObject {
 
  private:
   void Centre() {
+    centredWith_ = FrameMargins(*window_);
     const QMargins margins = ExpectedFrameMargins(*window_);
     const QRect area = window_->screen()->availableGeometry();
     const QSize frame = window_->size().grownBy(margins);
@@ -87,6 +96,7 @@ class FrameCentring : public QObject {
 
   QWidget* window_;
   bool placing_ = false;
+  QMargins centredWith_;  // the window's own frame when it was last centred (none yet: zero)
 };
 
 }  // namespace
