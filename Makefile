@@ -20,8 +20,12 @@ all: program
 deps:
 	@scripts/install-deps
 
+# Ninja builds the objects of different libraries side by side and prints one progress line at a
+# time; a build folder made earlier keeps the generator it was made with.
+GENERATOR = $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-G Ninja)
+
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 
 # The program and what it links, nothing else.
 program: configure
