@@ -1,32 +1,34 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "pagegen/endless_pass_detector.h"
+#include "pagegen/expansion_control.h"
+#include "pagegen/page_size.h"
 
 namespace bidquill {
 
 enum class PassResult {
-  kUnchanged,  // the token does not occur; `out` is left untouched
+  kUnchanged,  // the token does not occur; `out` is left as it was
   kReplaced,   // `out` holds the result
   kEndless,    // the repeated search would never end; `out` holds nothing useful
 };
 
-// One token pass: replaces the leftmost occurrence of `token` in the text, again and again, until
-// the token no longer occurs. The token must begin and end with "%" and hold no other "%". The
-// result is the same as searching the whole text from its start after every replacement, but the
-// work is proportional to the text size plus the inserted bytes. An object keeps its working
-// memory from one call to the next.
+// One token pass over one text: replaces the leftmost occurrence of `token`, again and again,
+// until the token no longer occurs. The token is "%", a word without "%", and "%". The result is
+// that of searching the whole text from its start after every replacement, found in one
+// left-to-right scan whose work is proportional to the text plus the bytes the replacements
+// insert. Every replacement is checked against the page size; a stop request is noticed within a
+// few thousand steps of the scan. An object keeps its working memory from one call to the next.
 class TokenPass {
  public:
-  // Every pass stops with PageTooLargeError once its result would grow past maxOutput bytes.
-  explicit TokenPass(std::size_t maxOutput) : maxOutput_(maxOutput) {}
+  TokenPass(PageSize& pageSize, ExpansionControl& control);
 
-  // Every occurrence is replaced by `value`. Returns kEndless, without a result, when the search
-  // would never end (for example because `value` holds the token itself).
+  // Every occurrence is replaced by `value`. Returns kEndless when the search would never end
+  // (for example because `value` holds the token).
   PassResult ReplaceEverywhere(std::string_view text, std::string_view token,
                                std::string_view value, std::string& out);
 
@@ -37,49 +39,21 @@ class TokenPass {
                            std::span<const std::string> values, std::size_t& used,
                            std::string& out);
 
-  // One left-to-right pass: each occurrence in `text`, found without overlap, is replaced by
+  // One left-to-right sweep: each occurrence in `text`, found without overlap, is replaced by
   // `value` once; the inserted text is not searched again.
-  static PassResult ReplaceOnce(std::string_view text, std::string_view token,
-                                std::string_view value, std::string& out, std::size_t maxOutput);
+  PassResult ReplaceOnce(std::string_view text, std::string_view token, std::string_view value,
+                         std::string& out);
 
  private:
-  // A replacement pushed in front of the unread input.
-  struct Piece {
-    const char* next;
-    const char* end;
-    // Used only while watching for an endless pass:
-    std::size_t pushedAt;      // output length right after the token was dropped
-    std::size_t lowest;        // lowest output length since the push while this piece was on
-                               // top; folded into the piece below when this one is popped
-    std::size_t lowestPushed;  // least pushedAt of this piece and all below it
-    std::uint64_t node;        // matcher state history at pushedAt
-  };
+  template <class Pieces>
+  class Scanner;
 
-  template <class NextValue>
-  bool Run(std::size_t first, NextValue nextValue);
-  std::uint8_t StateAt(std::size_t length) const;
-  std::uint8_t NextState(std::uint8_t state, char c) const;
-  bool HistoryActive() const { return watch_ && !stack_.empty(); }
-  void Append(const char* from, const char* to);
-  bool EndsWithToken() const;
-  void DropToken();
-  void Rebase(std::size_t length);
-  void CollectHistory();
-  bool Push(std::string_view value);
-  bool SameStates(std::uint64_t a, std::uint64_t b, std::size_t count) const;
-  void Pop();
-  std::uint64_t NewNode(std::uint64_t parent, std::uint8_t state);
+  void CountStep(std::size_t read, std::size_t size);
 
-  std::size_t maxOutput_;
-  std::string_view text_;
-  std::string_view token_;
-  bool watch_ = false;
-  std::string* out_ = nullptr;
-  std::vector<Piece> stack_;
-  std::vector<std::uint64_t> nodes_;   // the matcher state history, see token_pass.cpp
-  std::vector<std::uint64_t> nodeAt_;  // node of each output position from base_ on
-  std::size_t base_ = 0;
-  std::size_t collectAt_ = 0;
+  PageSize& pageSize_;
+  ExpansionControl& control_;
+  std::size_t stepsUntilPoll_;
+  EndlessPassDetector detector_;
 };
 
 }  // namespace bidquill

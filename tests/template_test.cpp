@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pagegen/template.h"
+#include "support/expansion_families.h"
 
 // The cases name only the listing fields they use; the others keep their empty defaults.
 #if defined(__GNUC__)
@@ -282,39 +283,58 @@ TEST(ExpandTemplate, UnwindsLongChainsInLinearTime) {
   EXPECT_EQ(ExpandTemplate(text, {.ItemName = "me%"}), "me%");
 }
 
-// Some values make the page grow without a useful bound: the expansion stops with an error at
-// the size limit instead of exhausting memory, and pages up to the limit are still made.
-TEST(ExpandTemplate, StopsAtTheSizeLimit) {
+// Some values make the text grow without a useful bound: the expansion stops with an error once
+// the text at some step would pass the limit, instead of exhausting memory. The limit is on the
+// whole text at every step, so it does not matter how the template is laid out, and it holds
+// also when a later pass would shrink the text again.
+TEST(ExpandTemplate, StopsWhenATextWouldPassTheLimit) {
   constexpr std::size_t kLimit = std::size_t{1} << 20;
-  const auto many = [](const std::string& piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-      text += piece;
-    }
-    return text;
+  const auto expand = [](const std::string& text, const TListing& listing, std::size_t limit) {
+    return ExpandTemplate(text, listing, {.maxPageSize = limit});
   };
   const struct {
     const char* what;
     std::string text;
     TListing listing;
-  } cases[] = {
-      // Every two repeats roughly quadruple the page.
-      {"doubling", many("%%name%", 60), {.ItemName = "name%%%"}},
-      {"long value, many tokens", many("%email%", 100), {.EMailAddress = std::string(20000, 'v')}},
+  } tooLarge[] = {
+      // Every two repeats roughly quadruple the text.
+      {"doubling", testing::Repeat("%%name%", 60), {.ItemName = "name%%%"}},
+      {"long value, many tokens",
+       testing::Repeat("%email%", 100),
+       {.EMailAddress = std::string(20000, 'v')}},
       {"the same, tokens far apart",
-       many("%email%<p>plain text</p>", 100),
+       testing::Repeat("%email%<p>plain text</p>", 100),
        {.EMailAddress = std::string(20000, 'v')}},
       {"pass done in one sweep",
-       std::string(kLimit / 5, 'x') + many("%name%", 6),
+       std::string(kLimit / 5, 'x') + testing::Repeat("%name%", 6),
        {.ItemName = std::string(kLimit / 5, 'y') + "%name%"}},
+      {"plain text between the tokens counts",
+       std::string(kLimit - 100, 'x') + "%name%",
+       {.ItemName = std::string(200, 'y')}},
   };
-  for (const auto& c : cases) {
-    EXPECT_THROW(ExpandTemplate(c.text, c.listing, kLimit), PageTooLargeError) << c.what;
+  for (const auto& c : tooLarge) {
+    EXPECT_THROW(expand(c.text, c.listing, kLimit), PageTooLargeError) << c.what;
   }
+
+  // The description pass makes 78 * 146 * 7 = 79,716 bytes per token, 1,116,024 for 14 of them;
+  // the email pass removes them all.
+  for (const bool separated : {false, true}) {
+    const testing::ExpansionCase c = testing::GrowthThenEmpty(14, separated, kLimit);
+    EXPECT_THROW(expand(c.text, c.listing, kLimit), PageTooLargeError) << c.name;
+    EXPECT_EQ(expand(c.text, c.listing, 2 * kLimit),
+              separated ? testing::Repeat("<p>plain text</p>", 14) : "")
+        << c.name;
+  }
+
+  // Exactly at the limit is allowed, at every step and for the page.
+  const std::string fill(kLimit - 7, 'x');
+  EXPECT_EQ(expand("%name%", {.ItemName = "%email%" + fill}, kLimit), fill);
+  EXPECT_THROW(expand("%name%", {.ItemName = "%email%" + fill}, kLimit - 1), PageTooLargeError);
   const std::string fits(kLimit - 6, 'x');
-  EXPECT_EQ(ExpandTemplate("%name%" + fits + "%name%", {.ItemName = "abc"}, kLimit),
-            "abc" + fits + "abc");
-  EXPECT_STREQ(PageTooLargeError(kMaxPageSize).what(), "The page would be larger than 1024 MiB");
+  EXPECT_EQ(expand("%name%" + fits + "%name%", {.ItemName = "abc"}, kLimit), "abc" + fits + "abc");
+
+  EXPECT_STREQ(PageTooLargeError(kMaxPageSize).what(),
+               "The page would grow larger than 1024 MiB while its tokens are filled in");
 }
 
 }  // namespace
