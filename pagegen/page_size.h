@@ -11,10 +11,12 @@ namespace bidquill {
 // limit it must stay within at every step.
 class PageSize {
  public:
-  PageSize(std::size_t size, std::size_t limit) : size_(size), limit_(limit) {}
+  PageSize(std::size_t size, std::size_t limit) : size_(size), limit_(limit), largest_(size) {}
 
   std::size_t size() const { return size_; }
   std::size_t limit() const { return limit_; }
+  // The largest size so far.
+  std::size_t largest() const { return largest_; }
 
   // A token of `tokenSize` bytes gives way to a value of `valueSize` bytes. Throws
   // PageTooLargeError when the text would then be larger than the limit.
@@ -23,6 +25,7 @@ class PageSize {
       throw PageTooLargeError(limit_);
     }
     size_ = size_ - tokenSize + valueSize;
+    largest_ = std::max(largest_, size_);
   }
 
   // Goes back to an earlier size (a pass done again another way).
@@ -31,6 +34,7 @@ class PageSize {
  private:
   std::size_t size_;
   std::size_t limit_;
+  std::size_t largest_;
 };
 
 }  // namespace bidquill

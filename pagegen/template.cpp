@@ -78,16 +78,25 @@ class Expansion {
         pageSize_(text.size(), std::min<std::size_t>(options.maxPageSize,
                                                      std::numeric_limits<std::uint32_t>::max())),
         control_(options.stop, options.progress, text.size()),
-        pass_(pageSize_, control_) {}
+        pass_(pageSize_, control_),
+        statistics_(options.statistics) {}
 
   std::string Run() {
-    FindIslands();
-    for (std::size_t pass = 0; pass < kPasses; ++pass) {
-      RunPass(pass);
+    try {
+      FindIslands();
+      for (std::size_t pass = 0; pass < kPasses; ++pass) {
+        if (RunPass(pass)) {
+          textWritten_ += pageSize_.size();
+        }
+      }
+      std::string page = Assemble();
+      control_.Finish();
+      ReportStatistics();
+      return page;
+    } catch (...) {
+      ReportStatistics();
+      throw;
     }
-    std::string page = Assemble();
-    control_.Finish();
-    return page;
   }
 
  private:
@@ -115,7 +124,8 @@ class Expansion {
     }
   }
 
-  void RunPass(std::size_t pass) {
+  // Returns whether the pass changed anything.
+  bool RunPass(std::size_t pass) {
     const unsigned bit = 1u << pass;
     const std::size_t sizeBefore = pageSize_.size();
     picturesUsed_ = 0;
@@ -147,12 +157,22 @@ class Expansion {
         }
       }
     }
+    bool changedAny = false;
     for (Island& island : islands_) {
       if (island.changed) {
         island.text.swap(island.next);
         island.tokens = TokensIn(island.text);
         island.changed = false;
+        changedAny = true;
       }
+    }
+    return changedAny;
+  }
+
+  void ReportStatistics() {
+    if (statistics_ != nullptr) {
+      statistics_->largestText = pageSize_.largest();
+      statistics_->textWritten = textWritten_;
     }
   }
 
@@ -191,8 +211,10 @@ class Expansion {
   PageSize pageSize_;
   ExpansionControl control_;
   TokenPass pass_;
+  ExpandStatistics* statistics_;
   std::vector<Island> islands_;
   std::size_t picturesUsed_ = 0;
+  std::size_t textWritten_ = 0;
 };
 
 }  // namespace

@@ -13,6 +13,12 @@ namespace bidquill {
 
 inline constexpr std::size_t kMaxPageSize = std::size_t{1} << 30;
 
+// Figures about one expansion, for measuring it.
+struct ExpandStatistics {
+  std::size_t largestText = 0;  // the largest size the whole text had at any step
+  std::size_t textWritten = 0;  // the sizes of the texts the passes that changed something left
+};
+
 struct ExpandOptions {
   // The size no step of the expansion may exceed; at most 4 GiB - 1 is used.
   std::size_t maxPageSize = kMaxPageSize;
@@ -20,6 +26,8 @@ struct ExpandOptions {
   std::stop_token stop;
   // Told how far the expansion has come, in bytes of the template.
   ProgressCallback progress;
+  // Filled in, when given, also when the expansion stops with an error.
+  ExpandStatistics* statistics = nullptr;
 };
 
 // Fills a template (8-bit text, CR LF line breaks) with the listing's values.

@@ -42,39 +42,39 @@ using tokens::kNotFound;
 constexpr std::size_t kStepsPerPoll = 4096;
 
 // The stacked pieces of a pass whose replacements all hold the same value: only where reading
-// resumes in the value differs from one piece to another. Pieces pushed while eating back into
-// older output tend to stop at the same place, so equal neighbours are kept as one run.
+// resumes in the value differs from one piece to another. The top piece, the one being read, is
+// kept apart; the pieces below it were left when a replacement was pushed, and those left while
+// eating back into older output tend to stop at the same place, so equal neighbours are kept as
+// one run.
 class ValuePieces {
  public:
   explicit ValuePieces(std::string_view value) : value_(value) {}
 
-  bool empty() const { return runs_.empty(); }
+  bool empty() const { return depth_ == 0; }
   std::size_t depth() const { return depth_; }
   std::string_view TopText() const { return value_; }
-  std::size_t TopOffset() const { return runs_.back().offset; }
+  std::size_t TopOffset() const { return top_; }
   // The value never holds the token (see ReplaceEverywhere).
   std::size_t TopOccurrence(std::string_view, std::size_t) const { return kNotFound; }
   std::string_view Next() const { return value_; }
 
   void Push(std::string_view) {
-    PushOffset(0);
-    ++depth_;
+    if (depth_++ != 0) {
+      Leave(top_);
+    }
+    top_ = 0;
   }
 
-  void Advance(std::size_t count) {
-    Run& top = runs_.back();
-    const std::uint32_t offset = top.offset + static_cast<std::uint32_t>(count);
-    if (--top.count == 0) {
-      runs_.pop_back();
-    }
-    PushOffset(offset);
-  }
+  void Advance(std::size_t count) { top_ += static_cast<std::uint32_t>(count); }
 
   void Pop() {
-    if (--runs_.back().count == 0) {
-      runs_.pop_back();
+    if (--depth_ != 0) {
+      Run& below = left_.back();
+      top_ = below.offset;
+      if (--below.count == 0) {
+        left_.pop_back();
+      }
     }
-    --depth_;
   }
 
  private:
@@ -84,16 +84,17 @@ class ValuePieces {
     std::uint32_t count;
   };
 
-  void PushOffset(std::uint32_t offset) {
-    if (!runs_.empty() && runs_.back().offset == offset) {
-      ++runs_.back().count;
+  void Leave(std::uint32_t offset) {
+    if (!left_.empty() && left_.back().offset == offset) {
+      ++left_.back().count;
     } else {
-      runs_.push_back({offset, 1});
+      left_.push_back({offset, 1});
     }
   }
 
   std::string_view value_;
-  std::vector<Run> runs_;
+  std::uint32_t top_ = 0;
+  std::vector<Run> left_;  // the pieces below the top one, bottom first
   std::size_t depth_ = 0;
 };
 

@@ -69,15 +69,20 @@ void AddSelfTokenIslands(ExpansionCase& c) {
 
 }  // namespace
 
-ExpansionCase SelfTokenIslands(std::size_t prefix) {
+ExpansionCase SelfTokenIslands(std::size_t prefix, bool islands) {
   ExpansionCase c{"self-token islands", std::string(prefix, 'x'), {}};
-  AddSelfTokenIslands(c);
+  if (islands) {
+    AddSelfTokenIslands(c);
+  }
   return c;
 }
 
-ExpansionCase PicturesAndSelfTokenIslands(std::size_t pictureBytes, std::size_t links) {
+ExpansionCase PicturesAndSelfTokenIslands(std::size_t pictureBytes, std::size_t links,
+                                          bool islands) {
   ExpansionCase c{"pictures and self-token islands", Repeat("%picture%", pictureBytes / 9), {}};
-  AddSelfTokenIslands(c);
+  if (islands) {
+    AddSelfTokenIslands(c);
+  }
   for (std::size_t i = 0; i < links; ++i) {
     c.listing.PictureLinks.push_back("http://pictures.example.com/" + std::to_string(i) + ".jpg");
   }

@@ -38,12 +38,13 @@ ExpansionCase Doubling(std::size_t repeats = 60, std::size_t limit = std::size_t
 ExpansionCase LongEatBack(std::size_t tokens = 65536);
 
 // `prefix` plain bytes, then eight islands far apart, each with a token whose value holds that
-// token again (background image and image shown): eight passes done as one sweep.
-ExpansionCase SelfTokenIslands(std::size_t prefix = 1000000);
+// token again (background image and image shown): eight passes done as one sweep. Without the
+// islands when `islands` is false.
+ExpansionCase SelfTokenIslands(std::size_t prefix = 1000000, bool islands = true);
 
 // The same eight islands after `pictureBytes` of "%picture%", with `links` picture links.
 ExpansionCase PicturesAndSelfTokenIslands(std::size_t pictureBytes = 1 << 20,
-                                          std::size_t links = 111000);
+                                          std::size_t links = 111000, bool islands = true);
 
 // "%name%" * tokens (or each followed by plain text), ItemName "%description%" * 78,
 // Description "%email%" * 146: the description pass makes about 80,000 bytes per token, and the
