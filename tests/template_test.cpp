@@ -270,17 +270,19 @@ TEST(ExpandTemplate, FinishesLongButEndingPasses) {
   });
 }
 
-// Each replacement completes the token again with the text before it, 200,000 times over. Done
-// by searching again from the start, this would take hours; it must finish at once.
+// Each replacement completes the token again with the text before it, hundreds of thousands of
+// times over. Done by searching again from the start, this would take hours; it must finish at
+// once, also while the endless-pass detector has to follow every step.
 TEST(ExpandTemplate, UnwindsLongChainsInLinearTime) {
   constexpr std::size_t kLinks = 200000;
-  std::string text;
-  for (std::size_t i = 0; i < kLinks; ++i) {
-    text += "%na";
-  }
-  text += "%name%";
+  const std::string text = testing::Repeat("%na", kLinks) + "%name%";
   EXPECT_EQ(ExpandTemplate(text, {.ItemName = "me%%"}), "me%%" + std::string(kLinks, '%'));
   EXPECT_EQ(ExpandTemplate(text, {.ItemName = "me%"}), "me%");
+
+  const testing::ExpansionCase chain = testing::EatBackChain();  // a 1 MiB template
+  const std::size_t links = chain.text.size() / 3 - 2;
+  EXPECT_EQ(ExpandTemplate(chain.text, chain.listing),
+            "me%me%x" + testing::Repeat("me%me%x%nax", links) + "%na");
 }
 
 // Some values make the text grow without a useful bound: the expansion stops with an error once

@@ -1,5 +1,6 @@
 #include "support/literal_expand.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -9,9 +10,10 @@ namespace {
 using NextText = std::function<std::string_view(std::size_t)>;
 
 // Replaces the leftmost occurrence until none is left; `next(k)` gives the text for the k-th
-// replacement. Returns false when the cap is reached and the token is still there.
+// replacement. Returns false when the cap is reached and the token is still there. `largest`
+// grows to the largest size the text had.
 bool RepeatLeftmost(std::string& text, std::string_view token, std::size_t cap,
-                    const NextText& next) {
+                    const NextText& next, std::size_t& largest, std::size_t limit) {
   for (std::size_t k = 0;; ++k) {
     const std::size_t at = text.find(token);
     if (at == std::string::npos) {
@@ -21,6 +23,10 @@ bool RepeatLeftmost(std::string& text, std::string_view token, std::size_t cap,
       return false;
     }
     text.replace(at, token.size(), next(k));
+    largest = std::max(largest, text.size());
+    if (largest > limit) {
+      return true;  // the rest cannot change the verdict, and might take forever
+    }
   }
 }
 
@@ -36,8 +42,12 @@ std::string ReplaceEachOnce(const std::string& text, std::string_view token,
   return out + text.substr(done);
 }
 
+// `largest`, when given, is set to the largest size the text had after a step that counts: a
+// replacement of a pass that ends or of a pass done as one sweep (0 when there was none). Once
+// it passes `limit`, the expansion stops early with a page that does not matter.
 std::optional<std::string> Expand(std::string_view text, const TListing& listing, std::size_t cap,
-                                  bool replaceEndlessOnce) {
+                                  bool replaceEndlessOnce, std::size_t* largest = nullptr,
+                                  std::size_t limit = std::string::npos) {
   std::string body;
   if (listing.UseBackgroundImage) {
     body = "<body background=\"" + listing.BackgroundImage + "\" bgcolor=\"" + listing.BgColorCode +
@@ -67,6 +77,7 @@ std::optional<std::string> Expand(std::string_view text, const TListing& listing
   };
 
   std::string work(text);
+  std::size_t largestSoFar = 0;
   for (const Pass& pass : passes) {
     const NextText next = [&](std::size_t k) -> std::string_view {
       if (!pass.inTurn) {
@@ -76,12 +87,25 @@ std::optional<std::string> Expand(std::string_view text, const TListing& listing
                                              : std::string_view();
     };
     const std::string before = replaceEndlessOnce ? work : std::string();
-    if (!RepeatLeftmost(work, pass.token, cap, next)) {
+    std::size_t largestInPass = 0;
+    if (RepeatLeftmost(work, pass.token, cap, next, largestInPass, limit)) {
+      largestSoFar = std::max(largestSoFar, largestInPass);
+      if (largestSoFar > limit) {
+        break;
+      }
+    } else {
       if (!replaceEndlessOnce) {
         return std::nullopt;
       }
+      // Every step of the sweep changes the size by the same amount, so the largest text is
+      // after its first step or after its last.
       work = ReplaceEachOnce(before, pass.token, pass.value);
+      largestSoFar = std::max(
+          {largestSoFar, work.size(), before.size() + pass.value.size() - pass.token.size()});
     }
+  }
+  if (largest != nullptr) {
+    *largest = largestSoFar;
   }
   return work;
 }
@@ -96,6 +120,18 @@ std::optional<std::string> LiteralExpand(std::string_view text, const TListing& 
 std::string LiteralExpandReplacingEndlessOnce(std::string_view text, const TListing& listing,
                                               std::size_t replacementCap) {
   return *Expand(text, listing, replacementCap, true);
+}
+
+std::optional<std::string> LiteralExpandWithin(std::string_view text, const TListing& listing,
+                                               std::size_t replacementCap,
+                                               std::size_t maxPageSize) {
+  std::size_t largest = 0;
+  std::optional<std::string> page =
+      Expand(text, listing, replacementCap, true, &largest, maxPageSize);
+  if (largest > maxPageSize) {
+    return std::nullopt;
+  }
+  return page;
 }
 
 }  // namespace bidquill::testing

@@ -24,4 +24,10 @@ std::optional<std::string> LiteralExpand(std::string_view text, const TListing& 
 std::string LiteralExpandReplacingEndlessOnce(std::string_view text, const TListing& listing,
                                               std::size_t replacementCap);
 
+// The same, or std::nullopt when the whole text would be larger than maxPageSize after some step:
+// a replacement of a pass that ends, or of a pass done as one sweep. (A pass whose text passes
+// maxPageSize before it reaches the cap counts as one that ends.)
+std::optional<std::string> LiteralExpandWithin(std::string_view text, const TListing& listing,
+                                               std::size_t replacementCap, std::size_t maxPageSize);
+
 }  // namespace bidquill::testing
