@@ -3,17 +3,21 @@
 // of passes done as one sweep, against the same template without the islands that cause them.
 // Both run in fresh processes, twice, alternately; the table shows the better time of each and
 // the higher peak. Memory is judged by the resident growth during the expansion over the largest
-// text any step held (the template and listing are in memory before).
+// text any step held (the template and listing are in memory before). Last comes how long the
+// family takes to end when a stop is requested 20 ms into it.
 
 #include "bench/worst_case_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/child_process.h"
@@ -27,6 +31,8 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr double kTimeTarget = 10;      // times an ordinary expansion of as much text
 constexpr double kSweepTimeTarget = 3;  // times the template without the sweep islands
 constexpr double kMemoryTarget = 8;     // times the largest text
+constexpr int kStopAfterMs = 20;        // when the stop request comes
+constexpr double kStopTarget = 0.1;     // seconds from the request to the end
 
 struct Row {
   const char* name;
@@ -80,6 +86,33 @@ std::optional<Figures> RunChild(std::size_t row, bool family, std::size_t ordina
   return figures;
 }
 
+// How long the expansion of `c` takes to end after a stop request made while it runs, in seconds;
+// negative when it ended before the request.
+double StopDelay(const testing::ExpansionCase& c) {
+  std::stop_source source;
+  ExpandOptions options;
+  options.maxPageSize = c.maxPageSize;
+  options.stop = source.get_token();
+  std::atomic<bool> cancelled = false;
+  std::chrono::steady_clock::time_point requested;
+  {
+    std::jthread expansion([&] {
+      try {
+        ExpandTemplate(c.text, c.listing, options);
+      } catch (const BuildCancelled&) {
+        cancelled = true;
+      } catch (const PageTooLargeError&) {
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStopAfterMs));
+    requested = std::chrono::steady_clock::now();
+    source.request_stop();
+  }
+  return cancelled
+             ? std::chrono::duration<double>(std::chrono::steady_clock::now() - requested).count()
+             : -1;
+}
+
 std::string Size(std::size_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / kMiB);
@@ -126,8 +159,9 @@ int RunWorstCaseChild(int argc, char** argv) {
 void PrintWorstCaseTable() {
   std::printf(
       "\nWorst cases (fresh process per run, better time of two, higher peak; one run):\n"
-      "  %-36s %-20s %9s %9s %7s %6s %9s %11s %6s\n",
-      "family", "result", "time", "counter", "ratio", "target", "peak", "growth/text", "target");
+      "  %-36s %-16s %8s %8s %7s %6s %7s %11s %6s %8s\n",
+      "family", "result", "time", "counter", "ratio", "target", "peak", "growth/text", "target",
+      "stop");
   for (std::size_t row = 0; row < std::size(kRows); ++row) {
     std::optional<Figures> family[2];
     std::optional<Figures> counterpart[2];
@@ -152,10 +186,16 @@ void PrintWorstCaseTable() {
         growth * kMiB / static_cast<double>(std::max<std::size_t>(f.largestText, 1));
     const double ratio = time / counterTime;
     const std::string result = f.tooLarge ? "too large" : "page " + Size(f.pageSize);
-    std::printf("  %-36s %-20s %8.3fs %8.3fs %6.2fx %5.0fx %6.0fMiB %10.2fx %5.0fx %s\n",
+    const double stop = StopDelay(kRows[row].family());
+    char stopText[16] = "done first";
+    if (stop >= 0) {
+      std::snprintf(stopText, sizeof stopText, "%.1f ms", stop * 1e3);
+    }
+    const bool met =
+        ratio <= kRows[row].timeTarget && perText <= kMemoryTarget && stop <= kStopTarget;
+    std::printf("  %-36s %-16s %7.3fs %7.3fs %6.2fx %5.0fx %4.0fMiB %10.2fx %5.0fx %8s %s\n",
                 kRows[row].name, result.c_str(), time, counterTime, ratio, kRows[row].timeTarget,
-                peak, perText, kMemoryTarget,
-                ratio <= kRows[row].timeTarget && perText <= kMemoryTarget ? "met" : "NOT MET");
+                peak, perText, kMemoryTarget, stopText, met ? "met" : "NOT MET");
   }
 }
 

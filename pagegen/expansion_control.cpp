@@ -18,19 +18,21 @@ void ExpansionControl::SetSpan(std::size_t from, std::size_t to) {
   spanTo_ = to;
 }
 
-void ExpansionControl::Poll(std::size_t part, std::size_t whole) {
+void ExpansionControl::CheckStop() const {
   if (stop_.stop_requested()) {
     throw BuildCancelled();
   }
+}
+
+void ExpansionControl::Poll(std::size_t part, std::size_t whole) {
+  CheckStop();
   const std::size_t width = spanTo_ - spanFrom_;
   const double share = whole == 0 ? 1.0 : static_cast<double>(part) / static_cast<double>(whole);
   Report(spanFrom_ + static_cast<std::size_t>(share * static_cast<double>(width)));
 }
 
 void ExpansionControl::Finish() {
-  if (stop_.stop_requested()) {
-    throw BuildCancelled();
-  }
+  CheckStop();
   Report(total_);
 }
 

@@ -28,6 +28,9 @@ class ExpansionControl {
   // current span as done, if that is further than reported so far.
   void Poll(std::size_t part, std::size_t whole);
 
+  // Throws BuildCancelled when a stop was requested.
+  void CheckStop() const;
+
   // Reports the whole scale as done.
   void Finish();
 

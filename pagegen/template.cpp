@@ -23,6 +23,9 @@ using tokens::kShortestToken;
 using tokens::kTokens;
 using tokens::TokensIn;
 
+// The most bytes looked at or copied between two checks for a stop request.
+constexpr std::size_t kPart = std::size_t{1} << 22;
+
 std::string BodyTag(const TListing& listing) {
   std::string tag = listing.UseBackgroundImage
                         ? "<body background=\"" + listing.BackgroundImage + "\" bgcolor=\""
@@ -161,7 +164,7 @@ class Expansion {
     for (Island& island : islands_) {
       if (island.changed) {
         island.text.swap(island.next);
-        island.tokens = TokensIn(island.text);
+        island.tokens = FindTokens(island.text);
         island.changed = false;
         changedAny = true;
       }
@@ -187,6 +190,20 @@ class Expansion {
     control_.Poll(0, 1);
   }
 
+  // TokensIn, a part at a time when someone may ask the expansion to stop.
+  unsigned FindTokens(std::string_view text) const {
+    if (!control_.listened()) {
+      return TokensIn(text);
+    }
+    unsigned found = 0;
+    for (std::size_t from = 0; from < text.size(); from += kPart) {
+      control_.CheckStop();
+      // The part reaches on far enough to hold every token that starts in it.
+      found |= TokensIn(text.substr(from, kPart + tokens::kLongestToken - 1));
+    }
+    return found;
+  }
+
   std::string Assemble() {
     std::string page;
     for (Island& island : islands_) {
@@ -195,12 +212,24 @@ class Expansion {
     page.reserve(pageSize_.size());
     std::size_t copied = 0;
     for (const Island& island : islands_) {
-      page.append(text_, copied, island.begin - copied);
-      page.append(island.text);
+      Append(page, text_.substr(copied, island.begin - copied));
+      Append(page, island.text);
       copied = island.end;
     }
-    page.append(text_, copied);
+    Append(page, text_.substr(copied));
     return page;
+  }
+
+  // page += text, a part at a time when someone may ask the expansion to stop.
+  void Append(std::string& page, std::string_view text) const {
+    if (!control_.listened()) {
+      page.append(text);
+      return;
+    }
+    for (std::size_t from = 0; from < text.size(); from += kPart) {
+      control_.CheckStop();
+      page.append(text.substr(from, kPart));
+    }
   }
 
   std::string_view text_;

@@ -39,7 +39,12 @@ using tokens::FindPercent;
 using tokens::FindToken;
 using tokens::kNotFound;
 
-constexpr std::size_t kStepsPerPoll = 4096;
+// The scan polls the control after this much work, counted in bytes copied, with every "%" the
+// detector is told of counting as kWorkPerMark.
+constexpr std::size_t kWorkPerPoll = std::size_t{1} << 18;
+constexpr std::size_t kWorkPerMark = 16;
+// The most the scan copies in one step.
+constexpr std::size_t kStretch = std::size_t{1} << 20;
 
 // The stacked pieces of a pass whose replacements all hold the same value: only where reading
 // resumes in the value differs from one piece to another. The top piece, the one being read, is
@@ -55,7 +60,7 @@ class ValuePieces {
   std::string_view TopText() const { return value_; }
   std::size_t TopOffset() const { return top_; }
   // The value never holds the token (see ReplaceEverywhere).
-  std::size_t TopOccurrence(std::string_view, std::size_t) const { return kNotFound; }
+  std::size_t TopOccurrence(std::string_view, std::size_t, std::size_t) const { return kNotFound; }
   std::string_view Next() const { return value_; }
 
   void Push(std::string_view) {
@@ -98,24 +103,30 @@ class ValuePieces {
   std::size_t depth_ = 0;
 };
 
-// The first occurrence of a token at or after a point of a text, found again only when the point
-// passes it.
+// Where a text holds a token, found a stretch at a time: the first occurrence at or after a
+// point that ends within a reach, searching no byte twice as long as the point and the reach
+// only move forward.
 class OccurrenceCache {
  public:
-  OccurrenceCache() = default;
-  // `first` is the text's first occurrence.
-  explicit OccurrenceCache(std::size_t first) : searched_(true), found_(first) {}
-
-  std::size_t At(std::string_view text, std::string_view token, std::size_t from) {
-    if (!searched_ || (found_ != kNotFound && found_ < from)) {
-      found_ = FindToken(text, token, from);
-      searched_ = true;
+  std::size_t Find(std::string_view text, std::string_view token, std::size_t from,
+                   std::size_t reach) {
+    if (found_ != kNotFound && found_ < from) {
+      found_ = kNotFound;
     }
-    return found_;
+    if (found_ == kNotFound && reach >= token.size()) {
+      // An occurrence ending within the reach starts no later than reach - token.size().
+      const std::size_t lastStart = reach - token.size();
+      const std::size_t start = std::max(from, searchedTo_);
+      if (start <= lastStart) {
+        found_ = FindToken(text.substr(0, reach), token, start);
+        searchedTo_ = found_ != kNotFound ? found_ + 1 : lastStart + 1;
+      }
+    }
+    return found_ != kNotFound && found_ + token.size() <= reach ? found_ : kNotFound;
   }
 
  private:
-  bool searched_ = false;
+  std::size_t searchedTo_ = 0;  // every start before this has been looked at
   std::size_t found_ = kNotFound;
 };
 
@@ -129,8 +140,8 @@ class ListPieces {
   std::size_t depth() const { return stack_.size(); }
   std::string_view TopText() const { return stack_.back().text; }
   std::size_t TopOffset() const { return stack_.back().offset; }
-  std::size_t TopOccurrence(std::string_view token, std::size_t from) {
-    return stack_.back().occurrence.At(stack_.back().text, token, from);
+  std::size_t TopOccurrence(std::string_view token, std::size_t from, std::size_t reach) {
+    return stack_.back().occurrence.Find(stack_.back().text, token, from, reach);
   }
 
   std::string_view Next() {
@@ -182,16 +193,9 @@ bool MayNeverEnd(std::string_view value) {
 template <class Pieces>
 class TokenPass::Scanner {
  public:
-  // `first` is the text's first occurrence of the token.
-  Scanner(TokenPass& pass, std::string_view text, std::string_view token, std::size_t first,
-          Pieces& pieces, EndlessPassDetector* detector, std::string& out)
-      : pass_(pass),
-        text_(text),
-        token_(token),
-        pieces_(pieces),
-        detector_(detector),
-        out_(out),
-        textOccurrence_(first) {}
+  Scanner(TokenPass& pass, std::string_view text, std::string_view token, Pieces& pieces,
+          EndlessPassDetector* detector, std::string& out)
+      : pass_(pass), text_(text), token_(token), pieces_(pieces), detector_(detector), out_(out) {}
 
   PassResult Run() {
     out_.clear();
@@ -199,7 +203,6 @@ class TokenPass::Scanner {
       detector_->Start();
     }
     for (;;) {
-      pass_.CountStep(read_, text_.size());
       const bool fromText = pieces_.empty();
       const std::string_view source = fromText ? text_ : pieces_.TopText();
       const std::size_t at = fromText ? read_ : pieces_.TopOffset();
@@ -215,15 +218,20 @@ class TokenPass::Scanner {
         }
         continue;
       }
-      const std::size_t occurrence = fromText ? textOccurrence_.At(text_, token_, resumedAt_)
-                                              : pieces_.TopOccurrence(token_, resumedAt_);
-      const std::size_t end = occurrence == kNotFound ? source.size() : occurrence + token_.size();
+      // A stretch at a time, so that a stop request is noticed soon.
+      const std::size_t reach = std::min(source.size(), at + kStretch);
+      const std::size_t occurrence = fromText
+                                         ? textOccurrence_.Find(text_, token_, resumedAt_, reach)
+                                         : pieces_.TopOccurrence(token_, resumedAt_, reach);
+      const std::size_t end = occurrence == kNotFound ? reach : occurrence + token_.size();
       KeepPercents(source, percent, occurrence == kNotFound ? end : end - 1);
       Append(source, at, end);
       if (occurrence != kNotFound) {
         if (Replace()) {
           return PassResult::kEndless;
         }
+      } else if (end < source.size()) {
+        continue;
       } else if (fromText) {
         return PassResult::kReplaced;
       } else {
@@ -255,6 +263,7 @@ class TokenPass::Scanner {
     if (detector_ != nullptr) {
       detector_->BytesAppended(count);
     }
+    pass_.Spend(count + 1, read_, text_.size());
   }
 
   // Tells the detector about the "%" in source[first, to), none of which completes the token;
@@ -265,6 +274,7 @@ class TokenPass::Scanner {
     }
     for (std::size_t at = first; at < to; at = FindPercent(source, at + 1)) {
       detector_->PercentKept(StateAt(source, at, token_));
+      pass_.Spend(kWorkPerMark, read_, text_.size());
     }
   }
 
@@ -304,13 +314,11 @@ class TokenPass::Scanner {
 TokenPass::TokenPass(PageSize& pageSize, ExpansionControl& control)
     : pageSize_(pageSize),
       control_(control),
-      stepsUntilPoll_(control.listened() ? kStepsPerPoll
-                                         : std::numeric_limits<std::size_t>::max()) {}
+      workUntilPoll_(control.listened() ? kWorkPerPoll : std::numeric_limits<std::size_t>::max()) {}
 
 PassResult TokenPass::ReplaceEverywhere(std::string_view text, std::string_view token,
                                         std::string_view value, std::string& out) {
-  const std::size_t first = FindToken(text, token, 0);
-  if (first == kNotFound) {
+  if (FindToken(text, token, 0) == kNotFound) {
     return PassResult::kUnchanged;
   }
   // A value holding the token leaves an occurrence behind at every replacement.
@@ -319,18 +327,17 @@ PassResult TokenPass::ReplaceEverywhere(std::string_view text, std::string_view 
   }
   ValuePieces pieces(value);
   EndlessPassDetector* const detector = MayNeverEnd(value) ? &detector_ : nullptr;
-  return Scanner<ValuePieces>(*this, text, token, first, pieces, detector, out).Run();
+  return Scanner<ValuePieces>(*this, text, token, pieces, detector, out).Run();
 }
 
 PassResult TokenPass::ReplaceInTurn(std::string_view text, std::string_view token,
                                     std::span<const std::string> values, std::size_t& used,
                                     std::string& out) {
-  const std::size_t first = FindToken(text, token, 0);
-  if (first == kNotFound) {
+  if (FindToken(text, token, 0) == kNotFound) {
     return PassResult::kUnchanged;
   }
   ListPieces pieces(values, used);
-  return Scanner<ListPieces>(*this, text, token, first, pieces, nullptr, out).Run();
+  return Scanner<ListPieces>(*this, text, token, pieces, nullptr, out).Run();
 }
 
 PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
@@ -345,17 +352,19 @@ PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
     pageSize_.Replace(token.size(), value.size());
     out.append(text, done, at - done);
     out.append(value);
+    Spend(at - done + value.size() + 1, at, text.size());
     done = at + token.size();
-    CountStep(done, text.size());
   }
   out.append(text, done);
   return PassResult::kReplaced;
 }
 
-// Polls the control every kStepsPerPoll steps of a scan, with how far it has read.
-void TokenPass::CountStep(std::size_t read, std::size_t size) {
-  if (--stepsUntilPoll_ == 0) {
-    stepsUntilPoll_ = kStepsPerPoll;
+// Polls the control, with how far the scan has read, after every kWorkPerPoll of work.
+void TokenPass::Spend(std::size_t work, std::size_t read, std::size_t size) {
+  if (work < workUntilPoll_) {
+    workUntilPoll_ -= work;
+  } else {
+    workUntilPoll_ = kWorkPerPoll;
     control_.Poll(read, size);
   }
 }

@@ -48,11 +48,11 @@ class TokenPass {
   template <class Pieces>
   class Scanner;
 
-  void CountStep(std::size_t read, std::size_t size);
+  void Spend(std::size_t work, std::size_t read, std::size_t size);
 
   PageSize& pageSize_;
   ExpansionControl& control_;
-  std::size_t stepsUntilPoll_;
+  std::size_t workUntilPoll_;
   EndlessPassDetector detector_;
 };
 
