@@ -163,14 +163,15 @@ std::string Difference(std::string_view got, std::string_view expected) {
 
 constexpr std::size_t kCap = 300;
 constexpr std::size_t kHighCap = 20000;
+constexpr std::size_t kHugeCap = 2000000;
 
 // Compares the fast expansion of one case with the literal procedure. Where the literal procedure
 // ends, the pages must agree byte for byte. Where one of its passes reaches the cap, that pass is
 // taken to be endless: the fast expansion must still return, with that pass done as one
 // left-to-right sweep over the text the pass received. A few ending passes need more
 // replacements than the cap (some grow the text many times over); for those the fast page must
-// equal the literal one found with a much higher cap. Returns whether the case agreed; `endless`
-// counts the cases with a pass that never ends.
+// equal the literal one found with a much higher cap (a very few need a huge one). Returns
+// whether the case agreed; `endless` counts the cases with a pass that never ends.
 bool AgreesWithLiteral(const std::string& text, const TListing& listing, int& endless) {
   const std::string page = ExpandTemplate(text, listing);
   std::optional<std::string> expected = testing::LiteralExpand(text, listing, kCap);
@@ -180,7 +181,11 @@ bool AgreesWithLiteral(const std::string& text, const TListing& listing, int& en
       ++endless;
       return true;
     }
-    expected = testing::LiteralExpand(text, listing, kHighCap);
+    for (const std::size_t cap : {kHighCap, kHugeCap}) {
+      if (!expected) {
+        expected = testing::LiteralExpand(text, listing, cap);
+      }
+    }
     if (!expected) {
       expected = std::move(once);
     }

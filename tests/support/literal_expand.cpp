@@ -14,8 +14,11 @@ using NextText = std::function<std::string_view(std::size_t)>;
 // grows to the largest size the text had.
 bool RepeatLeftmost(std::string& text, std::string_view token, std::size_t cap,
                     const NextText& next, std::size_t& largest, std::size_t limit) {
+  // Nothing before the last replacement changed, and no occurrence started there; so the
+  // leftmost occurrence starts no earlier than a token's length before that replacement.
+  std::size_t from = 0;
   for (std::size_t k = 0;; ++k) {
-    const std::size_t at = text.find(token);
+    const std::size_t at = text.find(token, from);
     if (at == std::string::npos) {
       return true;
     }
@@ -23,6 +26,7 @@ bool RepeatLeftmost(std::string& text, std::string_view token, std::size_t cap,
       return false;
     }
     text.replace(at, token.size(), next(k));
+    from = at >= token.size() - 1 ? at - (token.size() - 1) : 0;
     largest = std::max(largest, text.size());
     if (largest > limit) {
       return true;  // the rest cannot change the verdict, and might take forever
