@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "pagegen/origin_runs.h"
 #include "pagegen/page_size.h"
 #include "pagegen/token_pass.h"
 #include "pagegen/token_search.h"
@@ -25,6 +26,21 @@ using tokens::TokensIn;
 
 // The most bytes looked at or copied between two checks for a stop request.
 constexpr std::size_t kPart = std::size_t{1} << 22;
+
+// The field whose value a pass inserts: the fields follow the template in the passes' order.
+constexpr PageSource SourceOf(std::size_t pass) {
+  return static_cast<PageSource>(pass + 1);
+}
+
+static_assert(SourceOf(tokens::PassOf("%name%")) == PageSource::kItemName &&
+              SourceOf(tokens::PassOf("%description%")) == PageSource::kDescription &&
+              SourceOf(tokens::PassOf("%shipping%")) == PageSource::kShipping &&
+              SourceOf(tokens::PassOf("%condition%")) == PageSource::kCondition &&
+              SourceOf(tokens::PassOf("%email%")) == PageSource::kEMailAddress &&
+              SourceOf(tokens::PassOf("%picture%")) == PageSource::kPictureLink &&
+              SourceOf(tokens::PassOf("%auction%")) == PageSource::kAuctionsUrl &&
+              SourceOf(tokens::PassOf("%body%")) == PageSource::kBodyTag &&
+              SourceOf(tokens::PassOf("%image%")) == PageSource::kImageTag);
 
 std::string BodyTag(const TListing& listing) {
   std::string tag = listing.UseBackgroundImage
@@ -58,6 +74,9 @@ struct Island {
   std::string next;  // the current pass's result
   unsigned tokens;   // the passes whose token `text` holds, one bit each
   bool changed;      // whether `next` holds this pass's result
+  // Where the bytes of `text` and `next` came from, when that is asked for.
+  std::vector<OriginRun> origins;
+  std::vector<OriginRun> nextOrigins;
 };
 
 // Runs the nine passes one after the other over the islands of a template, then puts the page
@@ -82,7 +101,8 @@ class Expansion {
                                                      std::numeric_limits<std::uint32_t>::max())),
         control_(options.stop, options.progress, text.size()),
         pass_(pageSize_, control_),
-        statistics_(options.statistics) {}
+        statistics_(options.statistics),
+        origins_(options.origins) {}
 
   std::string Run() {
     try {
@@ -93,6 +113,9 @@ class Expansion {
         }
       }
       std::string page = Assemble();
+      if (origins_ != nullptr) {
+        *origins_ = PageOrigins();
+      }
       control_.Finish();
       ReportStatistics();
       return page;
@@ -117,7 +140,10 @@ class Expansion {
       const std::string_view island = text_.substr(first, last + 1 - first);
       if (island.size() >= kShortestToken) {
         if (const unsigned found = TokensIn(island); found != 0) {
-          islands_.push_back({first, last + 1, std::string(island), {}, found, false});
+          islands_.push_back({first, last + 1, std::string(island), {}, found, false, {}, {}});
+          if (origins_ != nullptr) {
+            islands_.back().origins.push_back({0, {}});
+          }
         }
       }
       if (control_.listened()) {
@@ -138,10 +164,13 @@ class Expansion {
         continue;
       }
       PollAt(pass, island);
-      const PassResult result =
-          pass == kPicturePass
-              ? pass_.ReplaceInTurn(island.text, kTokens[pass], links_, picturesUsed_, island.next)
-              : pass_.ReplaceEverywhere(island.text, kTokens[pass], values_[pass], island.next);
+      PassOrigins origins{island.origins, island.nextOrigins, {SourceOf(pass)}};
+      PassOrigins* const tracked = origins_ != nullptr ? &origins : nullptr;
+      const PassResult result = pass == kPicturePass
+                                    ? pass_.ReplaceInTurn(island.text, kTokens[pass], links_,
+                                                          picturesUsed_, island.next, tracked)
+                                    : pass_.ReplaceEverywhere(island.text, kTokens[pass],
+                                                              values_[pass], island.next, tracked);
       if (result == PassResult::kEndless) {
         endless = true;
         break;
@@ -155,8 +184,10 @@ class Expansion {
       for (Island& island : islands_) {
         if ((island.tokens & bit) != 0) {
           PollAt(pass, island);
-          island.changed = pass_.ReplaceOnce(island.text, kTokens[pass], values_[pass],
-                                             island.next) == PassResult::kReplaced;
+          PassOrigins origins{island.origins, island.nextOrigins, {SourceOf(pass)}};
+          island.changed =
+              pass_.ReplaceOnce(island.text, kTokens[pass], values_[pass], island.next,
+                                origins_ != nullptr ? &origins : nullptr) == PassResult::kReplaced;
         }
       }
     }
@@ -164,6 +195,7 @@ class Expansion {
     for (Island& island : islands_) {
       if (island.changed) {
         island.text.swap(island.next);
+        island.origins.swap(island.nextOrigins);
         island.tokens = FindTokens(island.text);
         island.changed = false;
         changedAny = true;
@@ -220,6 +252,27 @@ class Expansion {
     return page;
   }
 
+  // The origins of the assembled page.
+  std::vector<OriginRun> PageOrigins() const {
+    std::vector<OriginRun> runs;
+    std::size_t at = 0;
+    std::size_t copied = 0;
+    const auto addTemplate = [&](std::size_t end) {
+      if (end > copied) {
+        AddRun(runs, at, {});
+        at += end - copied;
+      }
+    };
+    for (const Island& island : islands_) {
+      addTemplate(island.begin);
+      AddRuns(runs, at, island.origins, 0, island.text.size());
+      at += island.text.size();
+      copied = island.end;
+    }
+    addTemplate(text_.size());
+    return runs;
+  }
+
   // page += text, a part at a time when someone may ask the expansion to stop.
   void Append(std::string& page, std::string_view text) const {
     if (!control_.listened()) {
@@ -241,6 +294,7 @@ class Expansion {
   ExpansionControl control_;
   TokenPass pass_;
   ExpandStatistics* statistics_;
+  std::vector<OriginRun>* origins_;
   std::vector<Island> islands_;
   std::size_t picturesUsed_ = 0;
   std::size_t textWritten_ = 0;

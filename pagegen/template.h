@@ -4,10 +4,12 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pagegen/errors.h"
 #include "pagegen/expansion_control.h"
 #include "pagegen/listing.h"
+#include "pagegen/page_origin.h"
 
 namespace bidquill {
 
@@ -28,6 +30,11 @@ struct ExpandOptions {
   ProgressCallback progress;
   // Filled in, when given, also when the expansion stops with an error.
   ExpandStatistics* statistics = nullptr;
+  // Filled in, when given, with runs that cover the page and tell where each part came from: a
+  // value a pass inserted keeps its field as origin, also where it held tokens that later passes
+  // filled (the text those insert has their fields), and everything else is the template's.
+  // Neighbouring runs have different origins; an empty page has none.
+  std::vector<OriginRun>* origins = nullptr;
 };
 
 // Fills a template (8-bit text, CR LF line breaks) with the listing's values.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "pagegen/origin_runs.h"
 #include "pagegen/token_search.h"
 
 // How a pass runs in one left-to-right scan.
@@ -61,6 +62,8 @@ class ValuePieces {
   std::size_t TopOffset() const { return top_; }
   // The value never holds the token (see ReplaceEverywhere).
   std::size_t TopOccurrence(std::string_view, std::size_t, std::size_t) const { return kNotFound; }
+  // Where the top piece's bytes came from, given where the values come from.
+  Origin TopOrigin(Origin values) const { return values; }
   std::string_view Next() const { return value_; }
 
   void Push(std::string_view) {
@@ -144,18 +147,23 @@ class ListPieces {
     return stack_.back().occurrence.Find(stack_.back().text, token, from, reach);
   }
 
+  // Where the top piece's bytes came from: the values' origin, and which value it is.
+  Origin TopOrigin(Origin values) const { return {values.source, stack_.back().value}; }
+
   std::string_view Next() {
     const std::size_t k = used_++;
     return k < values_.size() ? std::string_view(values_[k]) : std::string_view();
   }
 
-  void Push(std::string_view value) { stack_.push_back({value, 0, {}}); }
+  // Pushes the value Next() gave last.
+  void Push(std::string_view value) { stack_.push_back({value, used_ - 1, 0, {}}); }
   void Advance(std::size_t count) { stack_.back().offset += count; }
   void Pop() { stack_.pop_back(); }
 
  private:
   struct Piece {
     std::string_view text;
+    std::size_t value;  // its number in the list
     std::size_t offset;
     OccurrenceCache occurrence;
   };
@@ -194,13 +202,22 @@ template <class Pieces>
 class TokenPass::Scanner {
  public:
   Scanner(TokenPass& pass, std::string_view text, std::string_view token, Pieces& pieces,
-          EndlessPassDetector* detector, std::string& out)
-      : pass_(pass), text_(text), token_(token), pieces_(pieces), detector_(detector), out_(out) {}
+          EndlessPassDetector* detector, std::string& out, PassOrigins* origins)
+      : pass_(pass),
+        text_(text),
+        token_(token),
+        pieces_(pieces),
+        detector_(detector),
+        out_(out),
+        origins_(origins) {}
 
   PassResult Run() {
     out_.clear();
     if (detector_ != nullptr) {
       detector_->Start();
+    }
+    if (origins_ != nullptr) {
+      origins_->out.clear();
     }
     for (;;) {
       const bool fromText = pieces_.empty();
@@ -254,6 +271,13 @@ class TokenPass::Scanner {
       out_.reserve(std::min(std::max(out_.size() + count, 2 * out_.capacity()),
                             std::max(out_.size() + count, pass_.pageSize_.limit())));
     }
+    if (origins_ != nullptr && count != 0) {
+      if (pieces_.empty()) {
+        AddRuns(origins_->out, out_.size(), origins_->text, from, to);
+      } else {
+        AddRun(origins_->out, out_.size(), pieces_.TopOrigin(origins_->value));
+      }
+    }
     out_.append(source.data() + from, count);
     if (pieces_.empty()) {
       read_ = to;
@@ -282,6 +306,9 @@ class TokenPass::Scanner {
   // pass is found to be endless.
   bool Replace() {
     out_.resize(out_.size() - token_.size());
+    if (origins_ != nullptr) {
+      CutRuns(origins_->out, out_.size());
+    }
     if (detector_ != nullptr) {
       detector_->TokenDropped();
     }
@@ -306,6 +333,7 @@ class TokenPass::Scanner {
   Pieces& pieces_;
   EndlessPassDetector* detector_;
   std::string& out_;
+  PassOrigins* origins_;
   std::size_t read_ = 0;
   std::size_t resumedAt_ = 0;
   OccurrenceCache textOccurrence_;
@@ -317,7 +345,8 @@ TokenPass::TokenPass(PageSize& pageSize, ExpansionControl& control)
       workUntilPoll_(control.listened() ? kWorkPerPoll : std::numeric_limits<std::size_t>::max()) {}
 
 PassResult TokenPass::ReplaceEverywhere(std::string_view text, std::string_view token,
-                                        std::string_view value, std::string& out) {
+                                        std::string_view value, std::string& out,
+                                        PassOrigins* origins) {
   if (FindToken(text, token, 0) == kNotFound) {
     return PassResult::kUnchanged;
   }
@@ -327,35 +356,47 @@ PassResult TokenPass::ReplaceEverywhere(std::string_view text, std::string_view 
   }
   ValuePieces pieces(value);
   EndlessPassDetector* const detector = MayNeverEnd(value) ? &detector_ : nullptr;
-  return Scanner<ValuePieces>(*this, text, token, pieces, detector, out).Run();
+  return Scanner<ValuePieces>(*this, text, token, pieces, detector, out, origins).Run();
 }
 
 PassResult TokenPass::ReplaceInTurn(std::string_view text, std::string_view token,
                                     std::span<const std::string> values, std::size_t& used,
-                                    std::string& out) {
+                                    std::string& out, PassOrigins* origins) {
   if (FindToken(text, token, 0) == kNotFound) {
     return PassResult::kUnchanged;
   }
   ListPieces pieces(values, used);
-  return Scanner<ListPieces>(*this, text, token, pieces, nullptr, out).Run();
+  return Scanner<ListPieces>(*this, text, token, pieces, nullptr, out, origins).Run();
 }
 
 PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
-                                  std::string_view value, std::string& out) {
+                                  std::string_view value, std::string& out, PassOrigins* origins) {
   std::size_t at = FindToken(text, token, 0);
   if (at == kNotFound) {
     return PassResult::kUnchanged;
   }
   out.clear();
+  if (origins != nullptr) {
+    origins->out.clear();
+  }
+  const auto copy = [&](std::size_t from, std::size_t to) {
+    if (origins != nullptr) {
+      AddRuns(origins->out, out.size(), origins->text, from, to);
+    }
+    out.append(text, from, to - from);
+  };
   std::size_t done = 0;
   for (; at != kNotFound; at = FindToken(text, token, done)) {
     pageSize_.Replace(token.size(), value.size());
-    out.append(text, done, at - done);
+    copy(done, at);
+    if (origins != nullptr && !value.empty()) {
+      AddRun(origins->out, out.size(), origins->value);
+    }
     out.append(value);
     Spend(at - done + value.size() + 1, at, text.size());
     done = at + token.size();
   }
-  out.append(text, done);
+  copy(done, text.size());
   return PassResult::kReplaced;
 }
 

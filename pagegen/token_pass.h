@@ -4,9 +4,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pagegen/endless_pass_detector.h"
 #include "pagegen/expansion_control.h"
+#include "pagegen/page_origin.h"
 #include "pagegen/page_size.h"
 
 namespace bidquill {
@@ -15,6 +17,15 @@ enum class PassResult {
   kUnchanged,  // the token does not occur; `out` is left as it was
   kReplaced,   // `out` holds the result
   kEndless,    // the repeated search would never end; `out` holds nothing useful
+};
+
+// Where the bytes of a pass's text came from, when that is followed: the runs of the text the pass
+// reads, the runs to fill for the text it writes, and the origin of the inserted values (for the
+// values taken in turn, `link` is replaced by the number of the value).
+struct PassOrigins {
+  const std::vector<OriginRun>& text;
+  std::vector<OriginRun>& out;
+  Origin value;
 };
 
 // One token pass over one text: replaces the leftmost occurrence of `token`, again and again,
@@ -30,19 +41,20 @@ class TokenPass {
   // Every occurrence is replaced by `value`. Returns kEndless when the search would never end
   // (for example because `value` holds the token).
   PassResult ReplaceEverywhere(std::string_view text, std::string_view token,
-                               std::string_view value, std::string& out);
+                               std::string_view value, std::string& out,
+                               PassOrigins* origins = nullptr);
 
   // The k-th replacement uses values[k], and empty text once the values are used up. `used`
   // counts the values taken so far and is carried on, so that a text can be done in parts. Such
   // a pass always ends.
   PassResult ReplaceInTurn(std::string_view text, std::string_view token,
-                           std::span<const std::string> values, std::size_t& used,
-                           std::string& out);
+                           std::span<const std::string> values, std::size_t& used, std::string& out,
+                           PassOrigins* origins = nullptr);
 
   // One left-to-right sweep: each occurrence in `text`, found without overlap, is replaced by
   // `value` once; the inserted text is not searched again.
   PassResult ReplaceOnce(std::string_view text, std::string_view token, std::string_view value,
-                         std::string& out);
+                         std::string& out, PassOrigins* origins = nullptr);
 
  private:
   template <class Pieces>

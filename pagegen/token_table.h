@@ -15,8 +15,7 @@ inline constexpr std::array<std::string_view, 9> kTokens = {
 };
 inline constexpr std::size_t kPasses = kTokens.size();
 
-namespace detail {
-
+// The pass of a token, or kPasses for a text that is no token.
 constexpr std::size_t PassOf(std::string_view token) {
   for (std::size_t pass = 0; pass < kPasses; ++pass) {
     if (kTokens[pass] == token) {
@@ -25,6 +24,8 @@ constexpr std::size_t PassOf(std::string_view token) {
   }
   return kPasses;
 }
+
+namespace detail {
 
 constexpr std::size_t ShortestToken() {
   std::size_t shortest = kTokens[0].size();
@@ -77,7 +78,7 @@ constexpr std::array<unsigned char, 256> PassBySecondLetter() {
 
 }  // namespace detail
 
-inline constexpr std::size_t kPicturePass = detail::PassOf("%picture%");
+inline constexpr std::size_t kPicturePass = PassOf("%picture%");
 inline constexpr std::size_t kShortestToken = detail::ShortestToken();
 inline constexpr std::size_t kLongestToken = detail::LongestToken();
 // The longest word between a token's percent signs.

@@ -10,6 +10,7 @@
 #include "pagegen/template.h"
 #include "support/expansion_families.h"
 #include "support/literal_expand.h"
+#include "support/origin_printing.h"
 
 // The cases name only the listing fields they use; the others keep their empty defaults.
 #if defined(__GNUC__)
@@ -217,6 +218,32 @@ void ExpectRandomCasesAgree(std::uint32_t seed, int cases) {
 
 TEST(ExpandTemplateDifferential, AgreesWithTheLiteralProcedure) {
   ExpectRandomCasesAgree(20240611, 40000);
+}
+
+// The origins of the page against the literal procedure that follows the origin of every byte
+// through every replacement, on random cases: values that hold later tokens, links that hold
+// tokens, replacements that eat back, passes done as one sweep.
+TEST(ExpandTemplateDifferential, FollowsOriginsLikeTheLiteralProcedure) {
+  constexpr int kCases = 20000;
+  CaseMaker maker(20261216);
+  int failures = 0;
+  for (int i = 0; i < kCases && failures < 5; ++i) {
+    maker.PickFocus();
+    const std::string text = maker.Text(i % 8 == 0 ? 40 : 12);
+    const TListing listing = maker.Listing();
+    std::vector<OriginRun> origins;
+    const std::string page = ExpandTemplate(text, listing, {.origins = &origins});
+    testing::LiteralPage expected = testing::LiteralExpandWithOrigins(text, listing, kCap);
+    if (expected.page != page) {
+      expected = testing::LiteralExpandWithOrigins(text, listing, kHighCap);
+    }
+    if (expected.page != page || expected.origins != origins) {
+      ++failures;
+      ADD_FAILURE() << Describe(text, listing) << "\n " << Difference(page, expected.page)
+                    << "\n expected " << ::testing::PrintToString(expected.origins)
+                    << "\n      got " << ::testing::PrintToString(origins);
+    }
+  }
 }
 
 // A longer run of the same with other cases:

@@ -5,6 +5,7 @@
 
 #include "pagegen/template.h"
 #include "support/expansion_families.h"
+#include "support/origin_printing.h"
 
 // The cases name only the listing fields they use; the others keep their empty defaults.
 #if defined(__GNUC__)
@@ -210,6 +211,63 @@ TEST(ExpandTemplate, BuildsTheImageTag) {
        {.ImageUrl = "http://x/a.jpg"},
        "[]"},
   });
+}
+
+// Which field brought each part of the page in. A value keeps its field also where later passes
+// fill tokens it holds (their text has their fields); a token formed across a value and the text
+// around it is gone, and so is its origin.
+TEST(ExpandTemplate, TellsWhereEachPartOfThePageCameFrom) {
+  using enum PageSource;
+  const auto at = [](std::size_t begin, PageSource source, std::size_t link = 0) {
+    return OriginRun{begin, {source, link}};
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    TListing listing;
+    std::vector<OriginRun> origins;
+  } cases[] = {
+      {"template only", "<p>plain</p>", {}, {at(0, kTemplate)}},
+      {"empty page", "%name%", {}, {}},
+      {"value in the template",
+       "<h1>%name%</h1>",
+       {.ItemName = "Lamp"},
+       {at(0, kTemplate), at(4, kItemName), at(8, kTemplate)}},
+      {"neighbours from one field merge", "%name%%name%", {.ItemName = "ab"}, {at(0, kItemName)}},
+      {"a later token inside a value",
+       "%name%!",
+       {.ItemName = "by %email%.", .EMailAddress = "a@b"},
+       {at(0, kItemName), at(3, kEMailAddress), at(6, kItemName), at(7, kTemplate)}},
+      {"a value completes a later token with the template",
+       "%em%name%ail%",
+       {.ItemName = "", .EMailAddress = "mail"},
+       {at(0, kEMailAddress)}},
+      {"eating back: the token formed with the template is gone",
+       "<%na%name%>",
+       {.ItemName = "me%"},
+       {at(0, kTemplate), at(1, kItemName), at(4, kTemplate)}},
+      {"picture links by number",
+       "[%picture%][%picture%][%picture%]",
+       {.PictureLinks = {"a", "b"}},
+       {at(0, kTemplate), at(1, kPictureLink, 0), at(2, kTemplate), at(4, kPictureLink, 1),
+        at(5, kTemplate)}},
+      {"a link holding the token",
+       "[%picture%][%picture%]",
+       {.PictureLinks = {"x%picture%y", "z"}},
+       {at(0, kTemplate), at(1, kPictureLink, 0), at(2, kPictureLink, 1), at(3, kPictureLink, 0),
+        at(4, kTemplate)}},
+      {"tags", "%body%%image%", {.ShowImage = true}, {at(0, kBodyTag), at(33, kImageTag)}},
+      {"a pass done as one sweep",
+       "<%name%|%name%>",
+       {.ItemName = "a%name%b"},
+       {at(0, kTemplate), at(1, kItemName), at(9, kTemplate), at(10, kItemName),
+        at(18, kTemplate)}},
+  };
+  for (const auto& c : cases) {
+    std::vector<OriginRun> origins = {at(99, kImageTag)};  // replaced, not added to
+    ExpandTemplate(c.text, c.listing, {.origins = &origins});
+    EXPECT_EQ(origins, c.origins) << c.what;
+  }
 }
 
 // A pass whose repeated search would never end is done as one left-to-right replacement over

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pagegen/listing.h"
+#include "pagegen/page_origin.h"
 
 namespace bidquill::testing {
 
@@ -29,5 +31,15 @@ std::string LiteralExpandReplacingEndlessOnce(std::string_view text, const TList
 // maxPageSize before it reaches the cap counts as one that ends.)
 std::optional<std::string> LiteralExpandWithin(std::string_view text, const TListing& listing,
                                                std::size_t replacementCap, std::size_t maxPageSize);
+
+// The page of LiteralExpandReplacingEndlessOnce, with the origin of each of its bytes followed
+// through every replacement (a replacement's bytes come from its pass's field, or from the link
+// it took) and given as runs.
+struct LiteralPage {
+  std::string page;
+  std::vector<OriginRun> origins;
+};
+LiteralPage LiteralExpandWithOrigins(std::string_view text, const TListing& listing,
+                                     std::size_t replacementCap);
 
 }  // namespace bidquill::testing
