@@ -42,10 +42,21 @@ namespace bidquill {
 //
 // Which pushes are compared. The detector keeps one candidate C and checks every push against
 // it, as in Brent's cycle detection: the candidate becomes the current push when the work done
-// (bytes output) first passes 64, 128, 256, ... bytes, and also when its piece is read to its end.
-// The marks C's scan drops below its height are saved as they go; a check compares state and
-// height, then the hash of the top marks with that of the saved ones (MarkStack), so every event
-// costs constant time, and the saved marks and the mark stack stay within the size of the output.
+// (bytes output) first passes 64, 128, 256, ... bytes, and also at the first push after its piece
+// was read to its end. The marks C's scan drops below C's height are saved as they go. A check
+// compares state and height, then the hash of the top marks with that of the saved ones, and
+// only when the hashes agree the marks themselves.
+//
+// Why its work is linear. The scanner reports at most one event per byte it outputs and one per
+// replacement, and each event costs a bounded amount: a mark is pushed or popped; a dropped mark
+// is saved once for the candidate; a check compares two numbers and, if they match, two hashes,
+// each at most 15 steps from a stored one (MarkStack keeps the hash of every 16th height, works
+// each out once, and drops it only when a mark it covers is popped, so that work is paid for by
+// the pushes). Marks are compared one by one only when the hashes agree, which proves the pass
+// endless and ends the scan, unless the hashes collide (about one chance in 2^61 per check). So
+// the detector adds a constant factor to the scan, whose work is proportional to the bytes it
+// reads and copies; the saved marks and the mark stack never hold more than one byte per "%" of
+// the output.
 //
 // Why it finds every repeat soon enough. Once some push N repeats an earlier push E as above,
 // the scan from E on is periodic: each period does the same work W (at most the work done up to

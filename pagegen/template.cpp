@@ -217,7 +217,10 @@ class Expansion {
     if (!control_.listened()) {
       return;
     }
-    const auto at = [&](std::size_t offset) { return (pass * text_.size() + offset) / kPasses; };
+    const auto at = [&](std::size_t offset) {
+      // In 64 bits: nine times a large template may not fit in a 32-bit size_t.
+      return static_cast<std::size_t>((std::uint64_t{pass} * text_.size() + offset) / kPasses);
+    };
     control_.SetSpan(at(island.begin), at(island.end));
     control_.Poll(0, 1);
   }
