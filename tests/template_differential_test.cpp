@@ -325,8 +325,8 @@ std::vector<std::string> AllTexts(const std::vector<std::string_view>& pieces, s
 // Every template of up to `templatePieces` pieces that holds "%name%", against every ItemName of
 // up to `valuePieces` pieces with two "%" or more (a value with fewer always ends the pass at
 // once). The pieces form the token, its beginnings and ends, and text that breaks them.
-void ExpectAllShortCasesAgree(std::size_t templatePieces, std::size_t valuePieces) {
-  const std::vector<std::string_view> pieces = {"%", "na", "me", "n"};
+void ExpectAllShortCasesAgree(const std::vector<std::string_view>& pieces,
+                              std::size_t templatePieces, std::size_t valuePieces) {
   std::vector<std::string> templates;
   for (std::string& text : AllTexts(pieces, templatePieces)) {
     if (text.find("%name%") != std::string::npos) {
@@ -354,14 +354,19 @@ void ExpectAllShortCasesAgree(std::size_t templatePieces, std::size_t valuePiece
   EXPECT_GT(endless, 0);
 }
 
+const std::vector<std::string_view> kPieces = {"%", "na", "me", "n"};
+// Other beginnings of the token: "%nam", "%nana".
+const std::vector<std::string_view> kOtherPieces = {"%", "nam", "e", "na"};
+
 TEST(ExpandTemplateDifferential, AgreesOnAllShortTemplatesAndValues) {
-  ExpectAllShortCasesAgree(7, 6);
+  ExpectAllShortCasesAgree(kPieces, 8, 6);
 }
 
 // A longer run of the same:
 //   expansion_tests --gtest_also_run_disabled_tests --gtest_filter='*AllLonger*'
 TEST(ExpandTemplateDifferential, DISABLED_AgreesOnAllLongerTemplatesAndValues) {
-  ExpectAllShortCasesAgree(9, 7);
+  ExpectAllShortCasesAgree(kPieces, 9, 7);
+  ExpectAllShortCasesAgree(kOtherPieces, 9, 7);
 }
 
 }  // namespace
