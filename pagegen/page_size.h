@@ -18,10 +18,10 @@ class PageSize {
   // The largest size so far.
   std::size_t largest() const { return largest_; }
 
-  // A token of `tokenSize` bytes gives way to a value of `valueSize` bytes. Throws
-  // PageTooLargeError when the text would then be larger than the limit.
+  // A token of `tokenSize` bytes (part of the text) gives way to a value of `valueSize` bytes.
+  // Throws PageTooLargeError when the text would then be larger than the limit.
   void Replace(std::size_t tokenSize, std::size_t valueSize) {
-    if (valueSize > tokenSize && valueSize - tokenSize > limit_ - std::min(size_, limit_)) {
+    if (valueSize > limit_ || size_ - tokenSize > limit_ - valueSize) {
       throw PageTooLargeError(limit_);
     }
     size_ = size_ - tokenSize + valueSize;

@@ -390,8 +390,11 @@ TEST(ExpandTemplate, StopsWhenATextWouldPassTheLimit) {
   const std::string fill(kLimit - 7, 'x');
   EXPECT_EQ(expand("%name%", {.ItemName = "%email%" + fill}, kLimit), fill);
   EXPECT_THROW(expand("%name%", {.ItemName = "%email%" + fill}, kLimit - 1), PageTooLargeError);
-  const std::string fits(kLimit - 6, 'x');
+  const std::string fits(kLimit - 12, 'x');
   EXPECT_EQ(expand("%name%" + fits + "%name%", {.ItemName = "abc"}, kLimit), "abc" + fits + "abc");
+  // A template over the limit is refused at its first replacement.
+  EXPECT_THROW(expand("%name%" + fits + "%name%!", {.ItemName = "abcdef"}, kLimit),
+               PageTooLargeError);
 
   EXPECT_STREQ(PageTooLargeError(kMaxPageSize).what(),
                "The page would grow larger than 1024 MiB while its tokens are filled in");
