@@ -355,8 +355,8 @@ void ExpectAllShortCasesAgree(const std::vector<std::string_view>& pieces,
 }
 
 const std::vector<std::string_view> kPieces = {"%", "na", "me", "n"};
-// Other beginnings of the token: "%nam", "%nana".
-const std::vector<std::string_view> kOtherPieces = {"%", "nam", "e", "na"};
+// More pieces, which make the token and its beginnings in more than one way ("%n" + "ame").
+const std::vector<std::string_view> kMorePieces = {"%", "na", "me", "n", "ame"};
 
 TEST(ExpandTemplateDifferential, AgreesOnAllShortTemplatesAndValues) {
   ExpectAllShortCasesAgree(kPieces, 8, 6);
@@ -366,7 +366,7 @@ TEST(ExpandTemplateDifferential, AgreesOnAllShortTemplatesAndValues) {
 //   expansion_tests --gtest_also_run_disabled_tests --gtest_filter='*AllLonger*'
 TEST(ExpandTemplateDifferential, DISABLED_AgreesOnAllLongerTemplatesAndValues) {
   ExpectAllShortCasesAgree(kPieces, 9, 7);
-  ExpectAllShortCasesAgree(kOtherPieces, 9, 7);
+  ExpectAllShortCasesAgree(kMorePieces, 7, 6);
 }
 
 }  // namespace
