@@ -1,7 +1,8 @@
 #include "bench/child_process.h"
 
+#include <cstdio>
+
 #if defined(__linux__)
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -48,10 +49,22 @@ bool WriteReport(int descriptor, const std::string& report) {
   return write(descriptor, report.data(), report.size()) == static_cast<ssize_t>(report.size());
 }
 
+// VmHWM, the high-water mark of this process's memory, starts afresh when a program is started
+// (getrusage's ru_maxrss would carry over the parent's from before the exec).
 double PeakResidentMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) {
+    return -1;
+  }
+  double kib = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) {
+      break;
+    }
+  }
+  std::fclose(status);
+  return kib < 0 ? -1 : kib / 1024.0;
 }
 #else
 std::optional<std::string> RunSelfInChild(const std::vector<std::string>&) {

@@ -143,7 +143,8 @@ double TimeExpansion(const std::string& text) {
 void BM_Literal(benchmark::State& state) {
   const std::string& text = Template1MiB20000();
   for (auto _ : state) {
-    auto page = testing::LiteralExpand(text, Listing(), std::numeric_limits<std::size_t>::max());
+    auto page = testing::LiteralExpandSearchingFromStart(text, Listing(),
+                                                         std::numeric_limits<std::size_t>::max());
     benchmark::DoNotOptimize(page->data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -15,16 +15,6 @@ void EndlessPassDetector::Start() {
   nextCandidateAt_ = kFirstCandidateChange;
 }
 
-void EndlessPassDetector::TokenDropped() {
-  state_ = marks_.Pop();
-  if (candidate_.valid && marks_.size() < candidate_.lowest) {
-    // The mark is the highest one below all the scan has touched since the candidate's push, so
-    // it still holds the state it had then.
-    candidate_.dropped.AddBelow(state_);
-    candidate_.lowest = marks_.size();
-  }
-}
-
 bool EndlessPassDetector::ReplacementPushed(std::size_t depth) {
   const std::size_t height = marks_.size();
   if (candidate_.valid && state_ == candidate_.state && height >= candidate_.height &&

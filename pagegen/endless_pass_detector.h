@@ -86,7 +86,15 @@ class EndlessPassDetector {
   void PercentKept(std::uint8_t state) { marks_.Push(state); }
 
   // The output lost the token it ended with.
-  void TokenDropped();
+  void TokenDropped() {
+    state_ = marks_.Pop();
+    if (candidate_.valid && marks_.size() < candidate_.lowest) {
+      // The mark is the highest one below all the scan has touched since the candidate's push,
+      // so it still holds the state it had then.
+      candidate_.dropped.AddBelow(state_);
+      candidate_.lowest = marks_.size();
+    }
+  }
 
   // A replacement was pushed as piece number `depth` (1 for the bottom one) of the scanner's
   // stack. Returns true when the pass is proven endless.

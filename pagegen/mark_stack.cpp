@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
 constexpr std::uint64_t kBase = 0x0A3D70A3D70A3D7ull % kPrime;
-constexpr std::size_t kStride = 16;
 
 std::uint64_t Reduce(std::uint64_t value) {
   value = (value & kPrime) + (value >> 61);
@@ -68,19 +67,6 @@ void MarkStack::Run::UpdateHash() {
 void MarkStack::Clear() {
   values_.clear();
   prefix_.assign(1, 0);
-}
-
-void MarkStack::Push(std::uint8_t value) {
-  values_.push_back(value);
-}
-
-std::uint8_t MarkStack::Pop() {
-  const std::uint8_t value = values_.back();
-  values_.pop_back();
-  if (prefix_.size() - 1 > values_.size() / kStride) {
-    prefix_.pop_back();
-  }
-  return value;
 }
 
 std::uint64_t MarkStack::PrefixHash(std::size_t length) {

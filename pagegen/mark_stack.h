@@ -30,9 +30,16 @@ class MarkStack {
   };
 
   void Clear();
-  void Push(std::uint8_t value);
+  void Push(std::uint8_t value) { values_.push_back(value); }
   // Removes the top entry and returns it.
-  std::uint8_t Pop();
+  std::uint8_t Pop() {
+    const std::uint8_t value = values_.back();
+    values_.pop_back();
+    if (prefix_.size() - 1 > values_.size() / kStride) {
+      prefix_.pop_back();
+    }
+    return value;
+  }
   std::size_t size() const { return values_.size(); }
   std::uint8_t operator[](std::size_t index) const { return values_[index]; }
 
@@ -40,6 +47,8 @@ class MarkStack {
   bool HoldsBelow(std::size_t height, Run& run);
 
  private:
+  static constexpr std::size_t kStride = 16;
+
   std::uint64_t PrefixHash(std::size_t length);
 
   std::vector<std::uint8_t> values_;

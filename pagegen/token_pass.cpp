@@ -267,16 +267,10 @@ class TokenPass::Scanner {
   void Append(std::string_view source, std::size_t from, std::size_t to) {
     const std::size_t count = to - from;
     if (out_.size() + count > out_.capacity()) {
-      // Grow as usual, but never beyond the page size limit, which the output cannot pass.
-      out_.reserve(std::min(std::max(out_.size() + count, 2 * out_.capacity()),
-                            std::max(out_.size() + count, pass_.pageSize_.limit())));
+      Grow(count);
     }
-    if (origins_ != nullptr && count != 0) {
-      if (pieces_.empty()) {
-        AddRuns(origins_->out, out_.size(), origins_->text, from, to);
-      } else {
-        AddRun(origins_->out, out_.size(), pieces_.TopOrigin(origins_->value));
-      }
+    if (origins_ != nullptr) {
+      FollowOrigins(from, to);
     }
     out_.append(source.data() + from, count);
     if (pieces_.empty()) {
@@ -288,6 +282,25 @@ class TokenPass::Scanner {
       detector_->BytesAppended(count);
     }
     pass_.Spend(count + 1, read_, text_.size());
+  }
+
+  // Makes room for `count` more bytes: as usual, but never beyond the page size limit, which the
+  // output cannot pass.
+  void Grow(std::size_t count) {
+    out_.reserve(std::min(std::max(out_.size() + count, 2 * out_.capacity()),
+                          std::max(out_.size() + count, pass_.pageSize_.limit())));
+  }
+
+  // The bytes source[from, to) are about to be appended: adds their origins.
+  void FollowOrigins(std::size_t from, std::size_t to) {
+    if (from == to) {
+      return;
+    }
+    if (pieces_.empty()) {
+      AddRuns(origins_->out, out_.size(), origins_->text, from, to);
+    } else {
+      AddRun(origins_->out, out_.size(), pieces_.TopOrigin(origins_->value));
+    }
   }
 
   // Tells the detector about the "%" in source[first, to), none of which completes the token;
@@ -400,14 +413,9 @@ PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
   return PassResult::kReplaced;
 }
 
-// Polls the control, with how far the scan has read, after every kWorkPerPoll of work.
-void TokenPass::Spend(std::size_t work, std::size_t read, std::size_t size) {
-  if (work < workUntilPoll_) {
-    workUntilPoll_ -= work;
-  } else {
-    workUntilPoll_ = kWorkPerPoll;
-    control_.Poll(read, size);
-  }
+void TokenPass::Poll(std::size_t read, std::size_t size) {
+  workUntilPoll_ = kWorkPerPoll;
+  control_.Poll(read, size);
 }
 
 }  // namespace bidquill

@@ -60,7 +60,15 @@ class TokenPass {
   template <class Pieces>
   class Scanner;
 
-  void Spend(std::size_t work, std::size_t read, std::size_t size);
+  // Polls the control, with how far the scan has read, after every so much work.
+  void Spend(std::size_t work, std::size_t read, std::size_t size) {
+    if (work < workUntilPoll_) {
+      workUntilPoll_ -= work;
+    } else {
+      Poll(read, size);
+    }
+  }
+  void Poll(std::size_t read, std::size_t size);
 
   PageSize& pageSize_;
   ExpansionControl& control_;

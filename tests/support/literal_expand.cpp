@@ -43,11 +43,15 @@ struct Pass {
 // Replaces the leftmost occurrence until none is left. Returns false when the cap is reached and
 // the token is still there. `largest` grows to the largest size the text had.
 bool RepeatLeftmost(Work& work, const Pass& pass, const TListing& listing, std::size_t cap,
-                    std::size_t& largest, std::size_t limit) {
+                    std::size_t& largest, std::size_t limit, bool searchFromStart) {
   // Nothing before the last replacement changed, and no occurrence started there; so the
-  // leftmost occurrence starts no earlier than a token's length before that replacement.
+  // leftmost occurrence starts no earlier than a token's length before that replacement. The
+  // search may start there, or, as the procedure is written, at the beginning.
   std::size_t from = 0;
   for (std::size_t k = 0;; ++k) {
+    if (searchFromStart) {
+      from = 0;
+    }
     const std::size_t at = work.text.find(pass.token, from);
     if (at == std::string::npos) {
       return true;
@@ -93,6 +97,7 @@ struct Settings {
   bool replaceEndlessOnce;
   std::size_t limit = std::string::npos;  // once a step passes it, the page no longer matters
   bool followOrigins = false;
+  bool searchFromStart = false;
 };
 
 struct Result {
@@ -134,7 +139,8 @@ Result Expand(std::string_view text, const TListing& listing, const Settings& se
   for (const Pass& pass : passes) {
     const Work before = settings.replaceEndlessOnce ? work : Work{};
     std::size_t largestInPass = 0;
-    if (RepeatLeftmost(work, pass, listing, settings.cap, largestInPass, settings.limit)) {
+    if (RepeatLeftmost(work, pass, listing, settings.cap, largestInPass, settings.limit,
+                       settings.searchFromStart)) {
       result.largest = std::max(result.largest, largestInPass);
       if (result.largest > settings.limit) {
         break;
@@ -159,6 +165,16 @@ Result Expand(std::string_view text, const TListing& listing, const Settings& se
 std::optional<std::string> LiteralExpand(std::string_view text, const TListing& listing,
                                          std::size_t replacementCap) {
   Result result = Expand(text, listing, {replacementCap, false});
+  if (!result.work) {
+    return std::nullopt;
+  }
+  return std::move(result.work->text);
+}
+
+std::optional<std::string> LiteralExpandSearchingFromStart(std::string_view text,
+                                                           const TListing& listing,
+                                                           std::size_t replacementCap) {
+  Result result = Expand(text, listing, {replacementCap, false, std::string::npos, false, true});
   if (!result.work) {
     return std::nullopt;
   }

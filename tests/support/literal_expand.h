@@ -11,13 +11,20 @@
 
 namespace bidquill::testing {
 
-// Expands the nine tokens the slow, obvious way: every replacement searches the whole current
-// text from its beginning and replaces the leftmost occurrence; the passes run in table order and
-// the picture pass takes the links in turn. Serves as the reference the fast expansion is checked
-// and timed against. Returns std::nullopt as soon as one pass has made `replacementCap`
-// replacements and still finds its token, since such a pass may never end.
+// Expands the nine tokens the slow, obvious way: every replacement replaces the leftmost
+// occurrence of the whole current text; the passes run in table order and the picture pass takes
+// the links in turn. Serves as the reference the fast expansion is checked against. Returns
+// std::nullopt as soon as one pass has made `replacementCap` replacements and still finds its
+// token, since such a pass may never end. (The search for the leftmost occurrence starts a
+// token's length before the last replacement: nothing earlier has changed.)
 std::optional<std::string> LiteralExpand(std::string_view text, const TListing& listing,
                                          std::size_t replacementCap);
+
+// The same with every search starting at the beginning of the text, as the procedure is written:
+// what the fast expansion is timed against.
+std::optional<std::string> LiteralExpandSearchingFromStart(std::string_view text,
+                                                           const TListing& listing,
+                                                           std::size_t replacementCap);
 
 // The same, except that a pass which reaches the cap is taken to be endless and is done instead
 // as one left-to-right pass over the text it received: each occurrence replaced once, the
