@@ -4,7 +4,8 @@
 //   2. growth of the time with the size of a token-dense template (one token per 50 bytes),
 //      1 MiB against 4 MiB;
 //   3. a 64 MiB typical HTML template against one memcpy of the same bytes;
-//   4. peak resident memory of expanding that 64 MiB template, measured in a fresh child process.
+//   4. peak resident memory of expanding that 64 MiB template, measured in a fresh child process;
+//   5. the worst-case table: adversarial listings against ordinary ones (worst_case_table.cpp).
 // All times come from one run. The two sides of figures 2 and 3 are timed alternately, and the
 // summary at the end uses the best time of each side.
 
@@ -22,15 +23,11 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
+#include "bench/child_process.h"
 #include "bench/demo_listing.h"
+#include "bench/worst_case_table.h"
 #include "pagegen/template.h"
-#include "support/literal_expand.h"
+#include "reference/literal_expand.h"
 
 namespace bidquill {
 namespace {
@@ -146,7 +143,8 @@ double TimeExpansion(const std::string& text) {
 void BM_Literal(benchmark::State& state) {
   const std::string& text = Template1MiB20000();
   for (auto _ : state) {
-    auto page = testing::LiteralExpand(text, Listing(), std::numeric_limits<std::size_t>::max());
+    auto page = testing::LiteralExpandSearchingFromStart(text, Listing(),
+                                                         std::numeric_limits<std::size_t>::max());
     benchmark::DoNotOptimize(page->data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -256,61 +254,25 @@ struct PeakMemory {
   double peakMiB = -1;      // highest resident size of the whole process
 };
 
-#if defined(__linux__)
-double MaxResidentMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
 // The child: builds the 64 MiB template, expands it once and reports its resident sizes.
 int RunMemoryChild(int reportFd) {
   const std::string text = TypicalTemplate(kTypicalSize);
   const TListing listing = bench::DemoListing();
-  const double templateMiB = MaxResidentMiB();
+  const double templateMiB = bench::PeakResidentMiB();
   const std::string page = ExpandTemplate(text, listing);
   benchmark::DoNotOptimize(page.data());
   char line[128];
-  const int length = std::snprintf(line, sizeof line, "%.1f %.1f\n", templateMiB, MaxResidentMiB());
-  return write(reportFd, line, static_cast<std::size_t>(length)) == length ? 0 : 1;
+  std::snprintf(line, sizeof line, "%.1f %.1f\n", templateMiB, bench::PeakResidentMiB());
+  return bench::WriteReport(reportFd, line) ? 0 : 1;
 }
 
-// Measures in a freshly started copy of this program, so that nothing the benchmarks allocated
-// counts towards the peak.
 PeakMemory MeasurePeakMemory() {
   PeakMemory result;
-  int fds[2];
-  if (pipe(fds) != 0) {
-    return result;
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execl("/proc/self/exe", "expand_bench", kMemoryChildFlag, fd.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  char buffer[128] = {};
-  std::size_t got = 0;
-  ssize_t n;
-  while (got + 1 < sizeof buffer && (n = read(fds[0], buffer + got, sizeof buffer - 1 - got)) > 0) {
-    got += static_cast<std::size_t>(n);
-  }
-  close(fds[0]);
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-      WEXITSTATUS(status) == 0) {
-    std::sscanf(buffer, "%lf %lf", &result.templateMiB, &result.peakMiB);
+  if (const auto report = bench::RunSelfInChild({kMemoryChildFlag})) {
+    std::sscanf(report->c_str(), "%lf %lf", &result.templateMiB, &result.peakMiB);
   }
   return result;
 }
-#else
-PeakMemory MeasurePeakMemory() {
-  return {};
-}
-#endif
 
 const char* Verdict(bool met) {
   return met ? "met" : "NOT MET";
@@ -360,11 +322,12 @@ void PrintSummary(const SummaryReporter& times, const PeakMemory& memory) {
 
 int main(int argc, char** argv) {
   using namespace bidquill;
-#if defined(__linux__)
   if (argc == 3 && std::strcmp(argv[1], kMemoryChildFlag) == 0) {
     return RunMemoryChild(std::atoi(argv[2]));
   }
-#endif
+  if (argc > 1 && std::strcmp(argv[1], bench::kWorstCaseChildFlag) == 0) {
+    return bench::RunWorstCaseChild(argc, argv);
+  }
   const PeakMemory memory = MeasurePeakMemory();
 
   benchmark::RegisterBenchmark(kLiteralName, BM_Literal)
@@ -391,5 +354,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintSummary(reporter, memory);
+  bench::PrintWorstCaseTable();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "pagegen/page_build.h"
 
 #include <string>
+#include <utility>
 
 #include "pagegen/file_error.h"
 #include "pagegen/os_files.h"
@@ -15,7 +16,7 @@ namespace {
 // everything before (the template check, the page shown) happens whatever becomes of it.
 template <typename OutputFolder>
 void RunBuild(const TListing& listing, const MessageSink& ShowError, const MessageSink& ShowSource,
-              const OutputFolder& outputFolder) {
+              const ExpandOptions& options, const OutputFolder& outputFolder) {
   std::string work;
 
   const auto templatePath = os::PathFromText(listing.TemplatePath);
@@ -25,7 +26,7 @@ void RunBuild(const TListing& listing, const MessageSink& ShowError, const Messa
   }
 
   work = ReadTemplateFile(templatePath);
-  work = ExpandTemplate(work, listing);
+  work = ExpandTemplate(work, listing, options);
 
   // Shown before it is saved: if saving fails, the seller can still copy the page.
   ShowSource(work);
@@ -33,11 +34,18 @@ void RunBuild(const TListing& listing, const MessageSink& ShowError, const Messa
   WritePageFile(outputFolder() / kPageFileName, work);
 }
 
+ExpandOptions Controlled(std::stop_token stop, const ProgressCallback& progress) {
+  ExpandOptions options;
+  options.stop = std::move(stop);
+  options.progress = progress;
+  return options;
+}
+
 }  // namespace
 
-void BuildPage(const TListing& listing, const MessageSink& ShowError,
-               const MessageSink& ShowSource) {
-  RunBuild(listing, ShowError, ShowSource, [] {
+void BuildPage(const TListing& listing, const MessageSink& ShowError, const MessageSink& ShowSource,
+               std::stop_token stop, const ProgressCallback& progress) {
+  RunBuild(listing, ShowError, ShowSource, Controlled(std::move(stop), progress), [] {
     std::filesystem::path folder;
     const auto status = os::ExecutableFolder(folder);
     if (!status.ok) {
@@ -49,8 +57,10 @@ void BuildPage(const TListing& listing, const MessageSink& ShowError,
 }
 
 void BuildPageInFolder(const TListing& listing, const MessageSink& ShowError,
-                       const MessageSink& ShowSource, const std::filesystem::path& outputFolder) {
-  RunBuild(listing, ShowError, ShowSource, [&outputFolder] { return outputFolder; });
+                       const MessageSink& ShowSource, const std::filesystem::path& outputFolder,
+                       std::stop_token stop, const ProgressCallback& progress) {
+  RunBuild(listing, ShowError, ShowSource, Controlled(std::move(stop), progress),
+           [&outputFolder] { return outputFolder; });
 }
 
 }  // namespace bidquill

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 
+#include "pagegen/expansion_control.h"
 #include "pagegen/listing.h"
 
 namespace bidquill {
@@ -16,12 +18,14 @@ inline constexpr const char* kPageFileName = "lotvane.html";
 // One press of "Build Page": checks the template path, reads and expands the template, hands the
 // page to ShowSource and saves it as "lotvane.html" in the folder of the running executable.
 // A missing template is reported through ShowError; a file that cannot be opened, created or
-// written throws FileError.
-void BuildPage(const TListing& listing, const MessageSink& ShowError,
-               const MessageSink& ShowSource);
+// written throws FileError. `stop` and `progress` go to the expansion (see ExpandTemplate): a stop
+// request ends the run with BuildCancelled before anything is shown or saved.
+void BuildPage(const TListing& listing, const MessageSink& ShowError, const MessageSink& ShowSource,
+               std::stop_token stop = {}, const ProgressCallback& progress = {});
 
 // The same run, saving the page in the given folder.
 void BuildPageInFolder(const TListing& listing, const MessageSink& ShowError,
-                       const MessageSink& ShowSource, const std::filesystem::path& outputFolder);
+                       const MessageSink& ShowSource, const std::filesystem::path& outputFolder,
+                       std::stop_token stop = {}, const ProgressCallback& progress = {});
 
 }  // namespace bidquill

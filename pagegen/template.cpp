@@ -2,22 +2,45 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
+#include "pagegen/origin_runs.h"
+#include "pagegen/page_size.h"
 #include "pagegen/token_pass.h"
+#include "pagegen/token_search.h"
+#include "pagegen/token_table.h"
 
 namespace bidquill {
 namespace {
 
-constexpr std::size_t kPasses = 9;
-constexpr std::size_t kPicturePass = 5;
-constexpr std::array<std::string_view, kPasses> kTokens = {
-    "%name%",    "%description%", "%shipping%", "%condition%", "%email%",
-    "%picture%", "%auction%",     "%body%",     "%image%",
-};
-constexpr std::size_t kShortestToken = 6;
-// The longest word between the percent signs of a token ("description").
-constexpr std::size_t kLongestWord = 11;
+using tokens::FindPercent;
+using tokens::kLongestWord;
+using tokens::kNotFound;
+using tokens::kPasses;
+using tokens::kPicturePass;
+using tokens::kShortestToken;
+using tokens::kTokens;
+using tokens::TokensIn;
+
+// The most bytes looked at or copied between two checks for a stop request.
+constexpr std::size_t kPart = std::size_t{1} << 22;
+
+// The field whose value a pass inserts: the fields follow the template in the passes' order.
+constexpr PageSource SourceOf(std::size_t pass) {
+  return static_cast<PageSource>(pass + 1);
+}
+
+static_assert(SourceOf(tokens::PassOf("%name%")) == PageSource::kItemName &&
+              SourceOf(tokens::PassOf("%description%")) == PageSource::kDescription &&
+              SourceOf(tokens::PassOf("%shipping%")) == PageSource::kShipping &&
+              SourceOf(tokens::PassOf("%condition%")) == PageSource::kCondition &&
+              SourceOf(tokens::PassOf("%email%")) == PageSource::kEMailAddress &&
+              SourceOf(tokens::PassOf("%picture%")) == PageSource::kPictureLink &&
+              SourceOf(tokens::PassOf("%auction%")) == PageSource::kAuctionsUrl &&
+              SourceOf(tokens::PassOf("%body%")) == PageSource::kBodyTag &&
+              SourceOf(tokens::PassOf("%image%")) == PageSource::kImageTag);
 
 std::string BodyTag(const TListing& listing) {
   std::string tag = listing.UseBackgroundImage
@@ -36,25 +59,32 @@ std::string ImageTag(const TListing& listing) {
   return listing.ShowImage ? "<img border=\"0\" src=\"" + listing.ImageUrl + "\">" : std::string();
 }
 
-const char* FindPercent(const char* from, const char* to) {
-  return from >= to ? nullptr : static_cast<const char*>(std::memchr(from, '%', to - from));
-}
-
-// Runs the nine passes over a template.
+// A part of the template that some pass may change.
 //
-// A run of more than kLongestWord bytes without "%" can never be part of a token: a token holds
-// "%" only at its two ends, so it would have to contain the whole run between them. No pass
-// changes such a run, so in every pass it stays where it is and separates what lies on its two
-// sides: the occurrences, replacements and new occurrences formed with replaced text on one side
-// never reach the other. The template is therefore cut once, at these runs, into islands around
-// its clusters of "%", and all nine passes are done island by island, left to right; the runs
-// between are copied as they are. The picture pass hands out the links in order across islands.
-// Text without "%" is thus read only once and copied once, however many passes there are.
+// A run of more than kLongestWord bytes without "%" is never part of a token: a token holds "%"
+// only at its two ends, so it would have to contain the whole run between them. No pass changes
+// such a run, so the runs cut the template into islands around its clusters of "%" that change
+// independently of each other: an occurrence, its replacement and the occurrences formed with it
+// never reach past the runs on either side. Only islands that hold a token are kept; the rest of
+// the template goes into the page as it is.
+struct Island {
+  std::size_t begin;  // where it is in the template
+  std::size_t end;
+  std::string text;  // as the passes so far have left it
+  std::string next;  // the current pass's result
+  unsigned tokens;   // the passes whose token `text` holds, one bit each
+  bool changed;      // whether `next` holds this pass's result
+  // Where the bytes of `text` and `next` came from, when that is asked for.
+  std::vector<OriginRun> origins;
+  std::vector<OriginRun> nextOrigins;
+};
+
+// Runs the nine passes one after the other over the islands of a template, then puts the page
+// together.
 class Expansion {
  public:
-  Expansion(std::string_view text, const TListing& listing, std::size_t maxPageSize)
+  Expansion(std::string_view text, const TListing& listing, const ExpandOptions& options)
       : text_(text),
-        maxPageSize_(maxPageSize),
         links_(listing.PictureLinks),
         body_(BodyTag(listing)),
         image_(ImageTag(listing)),
@@ -67,140 +97,217 @@ class Expansion {
                 listing.AuctionsUrl,
                 body_,
                 image_},
-        pass_(maxPageSize) {}
+        pageSize_(text.size(), std::min<std::size_t>(options.maxPageSize,
+                                                     std::numeric_limits<std::uint32_t>::max())),
+        control_(options.stop, options.progress, text.size()),
+        pass_(pageSize_, control_),
+        statistics_(options.statistics),
+        origins_(options.origins) {}
 
   std::string Run() {
-    // A pass whose repeated search never ends is done instead as one left-to-right replacement.
-    // That a pass is endless shows only once an island makes it so, and the islands before may
-    // have been done differently; so the expansion starts again with the pass switched over. The
-    // passes after it then see other text and go back to repeated searches. A restart switches
-    // one pass over and leaves all earlier ones as they were, so the restarts come to an end.
-    std::array<bool, kPasses> once{};
-    for (;;) {
-      std::string page;
-      const std::size_t endless = Attempt(once, page);
-      if (endless == kPasses) {
-        return page;
+    try {
+      FindIslands();
+      for (std::size_t pass = 0; pass < kPasses; ++pass) {
+        if (RunPass(pass)) {
+          textWritten_ += pageSize_.size();
+        }
       }
-      once[endless] = true;
-      std::fill(once.begin() + static_cast<std::ptrdiff_t>(endless) + 1, once.end(), false);
+      std::string page = Assemble();
+      if (origins_ != nullptr) {
+        *origins_ = PageOrigins();
+      }
+      control_.Finish();
+      ReportStatistics();
+      return page;
+    } catch (...) {
+      ReportStatistics();
+      throw;
     }
   }
 
  private:
-  // Expands the whole template into `page`. Returns kPasses, or the pass found to be endless.
-  std::size_t Attempt(const std::array<bool, kPasses>& once, std::string& page) {
-    page.reserve(text_.size() + text_.size() / 8 + 64);
-    picturesUsed_ = 0;
-    const char* const begin = text_.data();
-    const char* const end = begin + text_.size();
-    // Once a part of the template is done, the page is sized for the whole at the rate seen so
-    // far, so that a page much longer than its template is not copied over and over as it grows.
-    const std::size_t checkpoint = std::max<std::size_t>(text_.size() / 32, 4096);
-    bool sized = false;
-    const char* copied = begin;
-    const char* first = FindPercent(copied, end);
-    while (first != nullptr) {
+  void FindIslands() {
+    control_.SetSpan(0, 0);
+    std::size_t first = FindPercent(text_, 0);
+    while (first != kNotFound) {
       // A "%" at most kLongestWord bytes after the island's last one belongs to the island.
-      const char* last = first;
-      const char* look = std::min(end, last + kLongestWord + 2);
-      for (const char* next; (next = FindPercent(last + 1, look)) != nullptr;) {
+      std::size_t last = first;
+      std::size_t next = FindPercent(text_, last + 1);
+      while (next != kNotFound && next - last <= kLongestWord + 1) {
         last = next;
-        look = std::min(end, last + kLongestWord + 2);
+        next = FindPercent(text_, last + 1);
       }
-      page.append(copied, first);
-      const std::string_view island(first, static_cast<std::size_t>(last + 1 - first));
-      if (island.size() < kShortestToken) {
-        page.append(island);
-      } else if (const std::size_t endless = ExpandIsland(island, once, page); endless != kPasses) {
-        return endless;
-      }
-      copied = last + 1;
-      if (!sized && static_cast<std::size_t>(copied - begin) >= checkpoint) {
-        sized = true;
-        const double rate = static_cast<double>(page.size()) / static_cast<double>(copied - begin);
-        page.reserve(static_cast<std::size_t>(rate * 1.0625 * static_cast<double>(text_.size())) +
-                     64);
-      }
-      first = FindPercent(look, end);
-    }
-    page.append(copied, end);
-    return kPasses;
-  }
-
-  // The passes, in order, whose token occurs in `text`, as bits 0 to 8. Every token begins with
-  // "%" and the letters after it differ, so each "%" is checked against one token only.
-  static unsigned TokensIn(std::string_view text) {
-    unsigned found = 0;
-    const char* const end = text.data() + text.size();
-    for (const char* at = FindPercent(text.data(), end); at != nullptr && end - at > 1;
-         at = FindPercent(at + 1, end)) {
-      for (std::size_t pass = 0; pass < kPasses; ++pass) {
-        const std::string_view token = kTokens[pass];
-        if (token[1] == at[1]) {
-          if (static_cast<std::size_t>(end - at) >= token.size() &&
-              std::memcmp(at, token.data(), token.size()) == 0) {
-            found |= 1u << pass;
+      const std::string_view island = text_.substr(first, last + 1 - first);
+      if (island.size() >= kShortestToken) {
+        if (const unsigned found = TokensIn(island); found != 0) {
+          islands_.push_back({first, last + 1, std::string(island), {}, found, false, {}, {}});
+          if (origins_ != nullptr) {
+            islands_.back().origins.push_back({0, {}});
           }
-          break;
         }
       }
+      if (control_.listened()) {
+        control_.Poll(0, 1);
+      }
+      first = next;
+    }
+  }
+
+  // Returns whether the pass changed anything.
+  bool RunPass(std::size_t pass) {
+    const unsigned bit = 1u << pass;
+    const std::size_t sizeBefore = pageSize_.size();
+    picturesUsed_ = 0;
+    bool endless = false;
+    for (Island& island : islands_) {
+      if ((island.tokens & bit) == 0) {
+        continue;
+      }
+      PollAt(pass, island);
+      PassOrigins origins{island.origins, island.nextOrigins, {SourceOf(pass)}};
+      PassOrigins* const tracked = origins_ != nullptr ? &origins : nullptr;
+      const PassResult result = pass == kPicturePass
+                                    ? pass_.ReplaceInTurn(island.text, kTokens[pass], links_,
+                                                          picturesUsed_, island.next, tracked)
+                                    : pass_.ReplaceEverywhere(island.text, kTokens[pass],
+                                                              values_[pass], island.next, tracked);
+      if (result == PassResult::kEndless) {
+        endless = true;
+        break;
+      }
+      island.changed = result == PassResult::kReplaced;
+    }
+    if (endless) {
+      // The literal procedure would never finish this pass: the whole pass is done again as one
+      // sweep, from the text it received.
+      pageSize_.Restore(sizeBefore);
+      for (Island& island : islands_) {
+        if ((island.tokens & bit) != 0) {
+          PollAt(pass, island);
+          PassOrigins origins{island.origins, island.nextOrigins, {SourceOf(pass)}};
+          island.changed =
+              pass_.ReplaceOnce(island.text, kTokens[pass], values_[pass], island.next,
+                                origins_ != nullptr ? &origins : nullptr) == PassResult::kReplaced;
+        }
+      }
+    }
+    bool changedAny = false;
+    for (Island& island : islands_) {
+      if (island.changed) {
+        island.text.swap(island.next);
+        island.origins.swap(island.nextOrigins);
+        island.tokens = FindTokens(island.text);
+        island.changed = false;
+        changedAny = true;
+      }
+    }
+    return changedAny;
+  }
+
+  void ReportStatistics() {
+    if (statistics_ != nullptr) {
+      statistics_->largestText = pageSize_.largest();
+      statistics_->textWritten = textWritten_;
+    }
+  }
+
+  // Tells the control that the pass has come to `island`: each pass has an equal share of the
+  // progress scale, laid out over the template.
+  void PollAt(std::size_t pass, const Island& island) {
+    if (!control_.listened()) {
+      return;
+    }
+    const auto at = [&](std::size_t offset) {
+      // In 64 bits: nine times a large template may not fit in a 32-bit size_t.
+      return static_cast<std::size_t>((std::uint64_t{pass} * text_.size() + offset) / kPasses);
+    };
+    control_.SetSpan(at(island.begin), at(island.end));
+    control_.Poll(0, 1);
+  }
+
+  // TokensIn, a part at a time when someone may ask the expansion to stop.
+  unsigned FindTokens(std::string_view text) const {
+    if (!control_.listened()) {
+      return TokensIn(text);
+    }
+    unsigned found = 0;
+    for (std::size_t from = 0; from < text.size(); from += kPart) {
+      control_.CheckStop();
+      // The part reaches on far enough to hold every token that starts in it.
+      found |= TokensIn(text.substr(from, kPart + tokens::kLongestToken - 1));
     }
     return found;
   }
 
-  std::size_t ExpandIsland(std::string_view island, const std::array<bool, kPasses>& once,
-                           std::string& page) {
-    std::string_view current = island;
-    std::size_t spare = 0;
-    unsigned present = TokensIn(current);
-    for (std::size_t pass = 0; pass < kPasses && present >> pass != 0; ++pass) {
-      if ((present >> pass & 1u) == 0) {
-        continue;
-      }
-      std::string& out = scratch_[spare];
-      PassResult result;
-      if (pass == kPicturePass) {
-        result = pass_.ReplaceInTurn(current, kTokens[pass], links_, picturesUsed_, out);
-      } else if (once[pass]) {
-        result = TokenPass::ReplaceOnce(current, kTokens[pass], values_[pass], out, maxPageSize_);
-      } else {
-        result = pass_.ReplaceEverywhere(current, kTokens[pass], values_[pass], out);
-      }
-      if (result == PassResult::kEndless) {
-        return pass;
-      }
-      current = out;
-      spare ^= 1;
-      present = TokensIn(current);
+  std::string Assemble() {
+    std::string page;
+    for (Island& island : islands_) {
+      std::string().swap(island.next);
     }
-    if (page.size() + current.size() > maxPageSize_) {
-      throw PageTooLargeError(maxPageSize_);
+    page.reserve(pageSize_.size());
+    std::size_t copied = 0;
+    for (const Island& island : islands_) {
+      Append(page, text_.substr(copied, island.begin - copied));
+      Append(page, island.text);
+      copied = island.end;
     }
-    page.append(current);
-    return kPasses;
+    Append(page, text_.substr(copied));
+    return page;
+  }
+
+  // The origins of the assembled page.
+  std::vector<OriginRun> PageOrigins() const {
+    std::vector<OriginRun> runs;
+    std::size_t at = 0;
+    std::size_t copied = 0;
+    const auto addTemplate = [&](std::size_t end) {
+      if (end > copied) {
+        AddRun(runs, at, {});
+        at += end - copied;
+      }
+    };
+    for (const Island& island : islands_) {
+      addTemplate(island.begin);
+      AddRuns(runs, at, island.origins, 0, island.text.size());
+      at += island.text.size();
+      copied = island.end;
+    }
+    addTemplate(text_.size());
+    return runs;
+  }
+
+  // page += text, a part at a time when someone may ask the expansion to stop.
+  void Append(std::string& page, std::string_view text) const {
+    if (!control_.listened()) {
+      page.append(text);
+      return;
+    }
+    for (std::size_t from = 0; from < text.size(); from += kPart) {
+      control_.CheckStop();
+      page.append(text.substr(from, kPart));
+    }
   }
 
   std::string_view text_;
-  const std::size_t maxPageSize_;
   const std::vector<std::string>& links_;
   const std::string body_;
   const std::string image_;
   const std::array<std::string_view, kPasses> values_;
+  PageSize pageSize_;
+  ExpansionControl control_;
   TokenPass pass_;
-  std::string scratch_[2];
+  ExpandStatistics* statistics_;
+  std::vector<OriginRun>* origins_;
+  std::vector<Island> islands_;
   std::size_t picturesUsed_ = 0;
+  std::size_t textWritten_ = 0;
 };
 
 }  // namespace
 
 std::string ExpandTemplate(std::string_view text, const TListing& listing,
-                           std::size_t maxPageSize) {
-  return Expansion(text, listing, maxPageSize).Run();
+                           const ExpandOptions& options) {
+  return Expansion(text, listing, options).Run();
 }
-
-PageTooLargeError::PageTooLargeError(std::size_t maxPageSize)
-    : std::runtime_error("The page would be larger than " +
-                         std::to_string(maxPageSize / 1024 / 1024) + " MiB") {}
 
 }  // namespace bidquill

@@ -1,175 +1,186 @@
 #include "pagegen/token_pass.h"
 
-#include "pagegen/template.h"
-
 #include <algorithm>
-#include <cassert>
-#include <cstring>
+#include <cstdint>
 #include <limits>
+#include <vector>
+
+#include "pagegen/origin_runs.h"
+#include "pagegen/token_search.h"
 
 // How a pass runs in one left-to-right scan.
 //
-// The scan copies the text into an output buffer that never holds the token. Since the token
-// ends with "%", a new occurrence can only appear when a "%" is appended; then the buffer ends
-// with the token, and as all occurrences have the same length this is the leftmost one of the
-// whole current text. Its bytes are dropped from the buffer and the replacement is pushed in
-// front of the unread input, so that occurrences which start in the bytes already emitted, inside
-// the replacement or across its end are all found, in leftmost order, as the scan goes on.
+// The scan copies the text into an output that never holds the token. Since the token ends with
+// "%", a new occurrence can only appear when a "%" is appended; then the output ends with the
+// token, and as all occurrences have the same length this is the leftmost one of the whole
+// current text. Its bytes are dropped from the output and the replacement is pushed in front of
+// the unread input, so that occurrences which start in the bytes already output, inside the
+// replacement or across its end are all found, in leftmost order, as the scan goes on. At every
+// moment the output, the unread parts of the stacked pieces and the unread input make up the
+// text the literal procedure holds at that step.
 //
-// A replacement stays on the stack until a read is attempted past its end. While pieces are
-// stacked, a pass with a constant replacement watches for a repeat that proves it endless (see
-// Push). For that it keeps a history of matcher states: one node per output position and
-// version, each pointing to the node of the position before it. A node never changes (except
-// that the oldest node gains a parent when the output first drops below it, see Rebase), so the
-// node of a position taken at some moment keeps the states of all positions below it as they
-// were then. A node is packed as parent index << 8 | state.
+// Where a "%" can complete the token. The scan reads from one source at a time: the input, or
+// the piece on top of the stack. Call the place where it last started (or went back to) reading
+// that source the resume point. A "%" less than the token's length after it may complete the
+// token with bytes output before, so each such "%" is checked on its own. Any later "%" has the
+// token's length of bytes from the same source before it, so it completes the token exactly
+// where the source itself holds the token. The scan therefore copies in one go from the end of
+// that first stretch up to the source's first occurrence of the token after the resume point (or
+// to the source's end). A value that holds its own token is never scanned (the pass is endless),
+// so a pass with one value only ever looks for occurrences in the input.
+//
+// A piece stays on the stack until a read past its end is attempted, except when its last byte
+// completes the token: then the replacement takes its place (it holds nothing more to read).
 
 namespace bidquill {
 namespace {
 
-constexpr std::size_t kNotFound = std::numeric_limits<std::size_t>::max();
-constexpr std::uint64_t kNoParent = (std::uint64_t{1} << 56) - 1;
-constexpr std::size_t kMinCollect = std::size_t{1} << 16;
+using tokens::EndsWith;
+using tokens::FindPercent;
+using tokens::FindToken;
+using tokens::kNotFound;
 
-std::uint8_t StateOf(std::uint64_t node) {
-  return static_cast<std::uint8_t>(node);
-}
+// The scan polls the control after this much work, counted in bytes copied, with every "%" the
+// detector is told of counting as kWorkPerMark.
+constexpr std::size_t kWorkPerPoll = std::size_t{1} << 18;
+constexpr std::size_t kWorkPerMark = 16;
+// The most the scan copies in one step.
+constexpr std::size_t kStretch = std::size_t{1} << 20;
 
-// memchr that also accepts an empty range given by null pointers.
-const char* FindPercent(const char* from, const char* to) {
-  return from == to ? nullptr : static_cast<const char*>(std::memchr(from, '%', to - from));
-}
+// The stacked pieces of a pass whose replacements all hold the same value: only where reading
+// resumes in the value differs from one piece to another. The top piece, the one being read, is
+// kept apart; the pieces below it were left when a replacement was pushed, and those left while
+// eating back into older output tend to stop at the same place, so equal neighbours are kept as
+// one run.
+class ValuePieces {
+ public:
+  explicit ValuePieces(std::string_view value) : value_(value) {}
 
-// Offset of the leftmost occurrence of `token` in `text` at or after `from`, or kNotFound. Every
-// token begins with "%", so the search jumps from one "%" to the next.
-std::size_t FindToken(std::string_view text, std::string_view token, std::size_t from) {
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* at = begin + from;
-  while (static_cast<std::size_t>(end - at) >= token.size()) {
-    at = FindPercent(at, end - token.size() + 1);
-    if (at == nullptr) {
-      return kNotFound;
+  bool empty() const { return depth_ == 0; }
+  std::size_t depth() const { return depth_; }
+  std::string_view TopText() const { return value_; }
+  std::size_t TopOffset() const { return top_; }
+  // The value never holds the token (see ReplaceEverywhere).
+  std::size_t TopOccurrence(std::string_view, std::size_t, std::size_t) const { return kNotFound; }
+  // Where the top piece's bytes came from, given where the values come from.
+  Origin TopOrigin(Origin values) const { return values; }
+  std::string_view Next() const { return value_; }
+
+  void Push(std::string_view) {
+    if (depth_++ != 0) {
+      Leave(top_);
     }
-    if (std::memcmp(at, token.data(), token.size()) == 0) {
-      return static_cast<std::size_t>(at - begin);
-    }
-    ++at;
+    top_ = 0;
   }
-  return kNotFound;
-}
 
-}  // namespace
+  void Advance(std::size_t count) { top_ += static_cast<std::uint32_t>(count); }
 
-PassResult TokenPass::ReplaceEverywhere(std::string_view text, std::string_view token,
-                                        std::string_view value, std::string& out) {
-  const std::size_t first = FindToken(text, token, 0);
-  if (first == kNotFound) {
-    return PassResult::kUnchanged;
-  }
-  text_ = text;
-  token_ = token;
-  out_ = &out;
-  // Each replacement takes away the token's two "%" and brings those of the value; with fewer
-  // than two in the value the count of "%" falls every time, so the pass must end.
-  const char* const valueEnd = value.data() + value.size();
-  const char* const percent = FindPercent(value.data(), valueEnd);
-  watch_ = percent != nullptr && FindPercent(percent + 1, valueEnd) != nullptr;
-  return Run(first, [value] { return value; }) ? PassResult::kReplaced : PassResult::kEndless;
-}
-
-PassResult TokenPass::ReplaceInTurn(std::string_view text, std::string_view token,
-                                    std::span<const std::string> values, std::size_t& used,
-                                    std::string& out) {
-  const std::size_t first = FindToken(text, token, 0);
-  if (first == kNotFound) {
-    return PassResult::kUnchanged;
-  }
-  text_ = text;
-  token_ = token;
-  out_ = &out;
-  watch_ = false;
-  Run(first, [&]() -> std::string_view {
-    const std::size_t k = used++;
-    return k < values.size() ? std::string_view(values[k]) : std::string_view();
-  });
-  return PassResult::kReplaced;
-}
-
-PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
-                                  std::string_view value, std::string& out, std::size_t maxOutput) {
-  std::size_t at = FindToken(text, token, 0);
-  if (at == kNotFound) {
-    return PassResult::kUnchanged;
-  }
-  out.clear();
-  std::size_t done = 0;
-  for (; at != kNotFound; at = FindToken(text, token, done)) {
-    out.append(text, done, at - done);
-    if (out.size() + value.size() > maxOutput) {
-      throw PageTooLargeError(maxOutput);
-    }
-    out.append(value);
-    done = at + token.size();
-  }
-  out.append(text, done);
-  return PassResult::kReplaced;
-}
-
-// Runs the pass, whose leftmost occurrence is at `first`; nextValue() gives the text for each
-// replacement in turn. Returns false when the pass was found to be endless.
-template <class NextValue>
-bool TokenPass::Run(std::size_t first, NextValue nextValue) {
-  assert(token_.size() >= 2 && token_.size() < 256 && token_.front() == '%' &&
-         token_.back() == '%');
-  stack_.clear();
-  nodes_.clear();
-  nodeAt_.clear();
-  collectAt_ = kMinCollect;
-  out_->clear();
-  out_->reserve(text_.size() + text_.size() / 2 + 64);
-  out_->append(text_.data(), first);
-  const char* input = text_.data() + first + token_.size();
-  const char* const inputEnd = text_.data() + text_.size();
-  if (!Push(nextValue())) {
-    return false;
-  }
-  for (;;) {
-    const bool fromInput = stack_.empty();
-    const char* const from = fromInput ? input : stack_.back().next;
-    const char* const to = fromInput ? inputEnd : stack_.back().end;
-    const char* const percent = FindPercent(from, to);
-    const char* const stop = percent != nullptr ? percent + 1 : to;
-    Append(from, stop);
-    (fromInput ? input : stack_.back().next) = stop;
-    if (percent == nullptr) {
-      if (fromInput) {
-        return true;
-      }
-      Pop();
-    } else if (EndsWithToken()) {
-      DropToken();
-      if (!Push(nextValue())) {
-        return false;
+  void Pop() {
+    if (--depth_ != 0) {
+      Run& below = left_.back();
+      top_ = below.offset;
+      if (--below.count == 0) {
+        left_.pop_back();
       }
     }
   }
-}
 
-std::uint64_t TokenPass::NewNode(std::uint64_t parent, std::uint8_t state) {
-  nodes_.push_back(parent << 8 | state);
-  return nodes_.size() - 1;
-}
+ private:
+  // Offsets fit in 32 bits: a value longer than the page size limit is never pushed.
+  struct Run {
+    std::uint32_t offset;
+    std::uint32_t count;
+  };
 
-// The matcher state after the first `length` output bytes: the length of the longest end of them
-// that is also a beginning of the token, shorter than the token. Such an end begins with the
-// token's only leading "%", so it can only start at the last "%" of the final bytes.
-std::uint8_t TokenPass::StateAt(std::size_t length) const {
-  const std::string& out = *out_;
-  const std::size_t window = std::min(length, token_.size() - 1);
+  void Leave(std::uint32_t offset) {
+    if (!left_.empty() && left_.back().offset == offset) {
+      ++left_.back().count;
+    } else {
+      left_.push_back({offset, 1});
+    }
+  }
+
+  std::string_view value_;
+  std::uint32_t top_ = 0;
+  std::vector<Run> left_;  // the pieces below the top one, bottom first
+  std::size_t depth_ = 0;
+};
+
+// Where a text holds a token, found a stretch at a time: the first occurrence at or after a
+// point that ends within a reach, searching no byte twice as long as the point and the reach
+// only move forward.
+class OccurrenceCache {
+ public:
+  std::size_t Find(std::string_view text, std::string_view token, std::size_t from,
+                   std::size_t reach) {
+    if (found_ != kNotFound && found_ < from) {
+      found_ = kNotFound;
+    }
+    if (found_ == kNotFound && reach >= token.size()) {
+      // An occurrence ending within the reach starts no later than reach - token.size().
+      const std::size_t lastStart = reach - token.size();
+      const std::size_t start = std::max(from, searchedTo_);
+      if (start <= lastStart) {
+        found_ = FindToken(text.substr(0, reach), token, start);
+        searchedTo_ = found_ != kNotFound ? found_ + 1 : lastStart + 1;
+      }
+    }
+    return found_ != kNotFound && found_ + token.size() <= reach ? found_ : kNotFound;
+  }
+
+ private:
+  std::size_t searchedTo_ = 0;  // every start before this has been looked at
+  std::size_t found_ = kNotFound;
+};
+
+// The stacked pieces of the picture pass: each replacement takes the next value of a list.
+class ListPieces {
+ public:
+  ListPieces(std::span<const std::string> values, std::size_t& used)
+      : values_(values), used_(used) {}
+
+  bool empty() const { return stack_.empty(); }
+  std::size_t depth() const { return stack_.size(); }
+  std::string_view TopText() const { return stack_.back().text; }
+  std::size_t TopOffset() const { return stack_.back().offset; }
+  std::size_t TopOccurrence(std::string_view token, std::size_t from, std::size_t reach) {
+    return stack_.back().occurrence.Find(stack_.back().text, token, from, reach);
+  }
+
+  // Where the top piece's bytes came from: the values' origin, and which value it is.
+  Origin TopOrigin(Origin values) const { return {values.source, stack_.back().value}; }
+
+  std::string_view Next() {
+    const std::size_t k = used_++;
+    return k < values_.size() ? std::string_view(values_[k]) : std::string_view();
+  }
+
+  // Pushes the value Next() gave last.
+  void Push(std::string_view value) { stack_.push_back({value, used_ - 1, 0, {}}); }
+  void Advance(std::size_t count) { stack_.back().offset += count; }
+  void Pop() { stack_.pop_back(); }
+
+ private:
+  struct Piece {
+    std::string_view text;
+    std::size_t value;  // its number in the list
+    std::size_t offset;
+    OccurrenceCache occurrence;
+  };
+
+  std::span<const std::string> values_;
+  std::size_t& used_;
+  std::vector<Piece> stack_;
+};
+
+// The matcher state at the end of text[0, length): how many bytes of the token's beginning it
+// ends with, fewer than the whole token. Such an ending starts with the token's only leading
+// "%", so it can only start at the last "%" of the final bytes.
+std::uint8_t StateAt(std::string_view text, std::size_t length, std::string_view token) {
+  const std::size_t window = std::min(length, token.size() - 1);
   for (std::size_t back = 1; back <= window; ++back) {
-    if (out[length - back] == '%') {
-      return std::memcmp(out.data() + length - back, token_.data(), back) == 0
+    if (text[length - back] == '%') {
+      return tokens::SameBytes(text.data() + length - back, token.data(), back)
                  ? static_cast<std::uint8_t>(back)
                  : 0;
     }
@@ -177,180 +188,234 @@ std::uint8_t TokenPass::StateAt(std::size_t length) const {
   return 0;
 }
 
-std::uint8_t TokenPass::NextState(std::uint8_t state, char c) const {
-  if (c == '%') {
-    return 1;
-  }
-  return state != 0 && token_[state] == c ? static_cast<std::uint8_t>(state + 1) : 0;
+// Each replacement takes away the token's two "%" and brings those of the value; with fewer than
+// two in the value, the count of "%" falls every time and the pass must end.
+bool MayNeverEnd(std::string_view value) {
+  const std::size_t first = FindPercent(value, 0);
+  return first != kNotFound && FindPercent(value, first + 1) != kNotFound;
 }
 
-void TokenPass::Append(const char* from, const char* to) {
-  if (out_->size() + static_cast<std::size_t>(to - from) > maxOutput_) {
-    throw PageTooLargeError(maxOutput_);
-  }
-  out_->append(from, to);
-  if (HistoryActive()) {
-    for (const char* c = from; c != to; ++c) {
-      const std::uint64_t last = nodeAt_.back();
-      nodeAt_.push_back(NewNode(last, NextState(StateOf(nodes_[last]), *c)));
+}  // namespace
+
+// One scan of a text; see the comment at the top.
+template <class Pieces>
+class TokenPass::Scanner {
+ public:
+  Scanner(TokenPass& pass, std::string_view text, std::string_view token, Pieces& pieces,
+          EndlessPassDetector* detector, std::string& out, PassOrigins* origins)
+      : pass_(pass),
+        text_(text),
+        token_(token),
+        pieces_(pieces),
+        detector_(detector),
+        out_(out),
+        origins_(origins) {}
+
+  PassResult Run() {
+    out_.clear();
+    if (detector_ != nullptr) {
+      detector_->Start();
     }
-    if (nodes_.size() >= collectAt_) {
-      CollectHistory();
+    if (origins_ != nullptr) {
+      origins_->out.clear();
     }
-  }
-}
-
-bool TokenPass::EndsWithToken() const {
-  const std::string& out = *out_;
-  return out.size() >= token_.size() &&
-         std::memcmp(out.data() + out.size() - token_.size(), token_.data(), token_.size()) == 0;
-}
-
-void TokenPass::DropToken() {
-  const std::size_t length = out_->size() - token_.size();
-  if (HistoryActive()) {
-    if (length < base_) {
-      Rebase(length);
-    }
-    nodeAt_.resize(length - base_ + 1);
-    stack_.back().lowest = std::min(stack_.back().lowest, length);
-  }
-  out_->resize(length);
-}
-
-// Extends the history down to `length` before the output drops below its oldest position. The
-// bytes below that position have not changed since the oldest stacked piece was pushed, so they
-// give the states every stacked piece saw there.
-void TokenPass::Rebase(std::size_t length) {
-  std::vector<std::uint64_t> below;
-  below.reserve(base_ - length + nodeAt_.size());
-  std::uint64_t parent = kNoParent;
-  std::uint8_t state = StateAt(length);
-  for (std::size_t position = length; position < base_; ++position) {
-    parent = NewNode(parent, state);
-    below.push_back(parent);
-    state = NextState(state, (*out_)[position]);
-  }
-  assert(state == StateOf(nodes_[nodeAt_.front()]));
-  nodes_[nodeAt_.front()] = parent << 8 | state;
-  below.insert(below.end(), nodeAt_.begin(), nodeAt_.end());
-  nodeAt_.swap(below);
-  base_ = length;
-}
-
-// Drops the nodes no comparison can reach any more, so that the history stays proportional to
-// what the stacked pieces still need: the current states from the lowest output length any piece
-// has seen (below it nothing changed since the oldest push), and for each piece its recorded
-// states down to where they meet the current ones.
-void TokenPass::CollectHistory() {
-  constexpr std::uint64_t kDropped = ~std::uint64_t{0};
-  std::size_t newBase = out_->size();
-  for (const Piece& piece : stack_) {
-    newBase = std::min(newBase, piece.lowest);
-  }
-  std::vector<std::uint64_t> newIndex(nodes_.size(), kDropped);
-  std::vector<std::uint64_t> kept;
-  const auto keep = [&](std::uint64_t id) {
-    newIndex[id] = kept.size();
-    kept.push_back(id);
-  };
-  for (std::size_t i = newBase - base_; i < nodeAt_.size(); ++i) {
-    keep(nodeAt_[i]);
-  }
-  for (const Piece& piece : stack_) {
-    for (std::uint64_t id = piece.node; newIndex[id] == kDropped; id = nodes_[id] >> 8) {
-      assert(nodes_[id] >> 8 != kNoParent);
-      keep(id);
-    }
-  }
-  for (std::uint64_t& id : kept) {
-    const std::uint64_t parent = nodes_[id] >> 8;
-    const std::uint64_t newParent =
-        parent != kNoParent && newIndex[parent] != kDropped ? newIndex[parent] : kNoParent;
-    id = newParent << 8 | StateOf(nodes_[id]);
-  }
-  nodes_.swap(kept);
-  nodeAt_.erase(nodeAt_.begin(), nodeAt_.begin() + (newBase - base_));
-  for (std::uint64_t& id : nodeAt_) {
-    id = newIndex[id];
-  }
-  for (Piece& piece : stack_) {
-    piece.node = newIndex[piece.node];
-  }
-  base_ = newBase;
-  collectAt_ = 2 * nodes_.size() + kMinCollect;
-}
-
-// Pushes a replacement at the current output length q. Returns false when the pass is endless.
-//
-// A stacked piece E was pushed at output length p, with the matcher state s there; the output has
-// since gone no lower than m. Until now the scan has read only E and pieces pushed after it, so
-// everything it did since E's push depended only on E's text (the same for every replacement of
-// this pass) and on the matcher states of positions m..p as they were at the push. If a new
-// replacement is pushed at q >= p with state s again, and the states of positions q-(p-m)..q now
-// equal those recorded ones, the scan will do exactly the same again from q, shifted by q-p, and
-// push once more, forever.
-bool TokenPass::Push(std::string_view value) {
-  if (value.empty()) {
-    return true;
-  }
-  const std::size_t q = out_->size();
-  Piece piece{value.data(), value.data() + value.size(), q, q, q, 0};
-  if (watch_) {
-    if (stack_.empty()) {
-      nodes_.clear();
-      nodeAt_.assign(1, NewNode(kNoParent, StateAt(q)));
-      base_ = q;
-      collectAt_ = kMinCollect;
-    } else {
-      const std::uint64_t now = nodeAt_.back();
-      std::size_t lowest = kNotFound;
-      for (std::size_t i = stack_.size(); i-- > 0;) {
-        const Piece& e = stack_[i];
-        lowest = std::min(lowest, e.lowest);
-        if (e.lowestPushed > q) {
-          break;
+    for (;;) {
+      const bool fromText = pieces_.empty();
+      const std::string_view source = fromText ? text_ : pieces_.TopText();
+      const std::size_t at = fromText ? read_ : pieces_.TopOffset();
+      const std::size_t percent = FindPercent(source, at);
+      if (percent != kNotFound && percent < resumedAt_ + token_.size() - 1) {
+        Append(source, at, percent + 1);
+        if (EndsWith(out_, token_)) {
+          if (Replace()) {
+            return PassResult::kEndless;
+          }
+        } else if (detector_ != nullptr) {
+          detector_->PercentKept(StateAt(out_, out_.size() - 1, token_));
         }
-        if (e.pushedAt <= q && SameStates(e.node, now, e.pushedAt - lowest)) {
-          return false;
-        }
+        continue;
       }
-      piece.lowestPushed = std::min(q, stack_.back().lowestPushed);
+      // A stretch at a time, so that a stop request is noticed soon.
+      const std::size_t reach = std::min(source.size(), at + kStretch);
+      const std::size_t occurrence = fromText
+                                         ? textOccurrence_.Find(text_, token_, resumedAt_, reach)
+                                         : pieces_.TopOccurrence(token_, resumedAt_, reach);
+      const std::size_t end = occurrence == kNotFound ? reach : occurrence + token_.size();
+      KeepPercents(source, percent, occurrence == kNotFound ? end : end - 1);
+      Append(source, at, end);
+      if (occurrence != kNotFound) {
+        if (Replace()) {
+          return PassResult::kEndless;
+        }
+      } else if (end < source.size()) {
+        continue;
+      } else if (fromText) {
+        return PassResult::kReplaced;
+      } else {
+        if (detector_ != nullptr) {
+          detector_->ReplacementFinished(pieces_.depth());
+        }
+        pieces_.Pop();
+        resumedAt_ = CurrentOffset();
+      }
     }
-    piece.node = nodeAt_.back();
   }
-  stack_.push_back(piece);
-  return true;
+
+ private:
+  std::size_t CurrentOffset() const { return pieces_.empty() ? read_ : pieces_.TopOffset(); }
+
+  void Append(std::string_view source, std::size_t from, std::size_t to) {
+    const std::size_t count = to - from;
+    if (out_.size() + count > out_.capacity()) {
+      Grow(count);
+    }
+    if (origins_ != nullptr) {
+      FollowOrigins(from, to);
+    }
+    out_.append(source.data() + from, count);
+    if (pieces_.empty()) {
+      read_ = to;
+    } else {
+      pieces_.Advance(count);
+    }
+    if (detector_ != nullptr) {
+      detector_->BytesAppended(count);
+    }
+    pass_.Spend(count + 1, read_, text_.size());
+  }
+
+  // Makes room for `count` more bytes: as usual, but never beyond the page size limit, which the
+  // output cannot pass.
+  void Grow(std::size_t count) {
+    out_.reserve(std::min(std::max(out_.size() + count, 2 * out_.capacity()),
+                          std::max(out_.size() + count, pass_.pageSize_.limit())));
+  }
+
+  // The bytes source[from, to) are about to be appended: adds their origins.
+  void FollowOrigins(std::size_t from, std::size_t to) {
+    if (from == to) {
+      return;
+    }
+    if (pieces_.empty()) {
+      AddRuns(origins_->out, out_.size(), origins_->text, from, to);
+    } else {
+      AddRun(origins_->out, out_.size(), pieces_.TopOrigin(origins_->value));
+    }
+  }
+
+  // Tells the detector about the "%" in source[first, to), none of which completes the token;
+  // each has at least the token's length of bytes of the same source before it.
+  void KeepPercents(std::string_view source, std::size_t first, std::size_t to) {
+    if (detector_ == nullptr) {
+      return;
+    }
+    for (std::size_t at = first; at < to; at = FindPercent(source, at + 1)) {
+      detector_->PercentKept(StateAt(source, at, token_));
+      pass_.Spend(kWorkPerMark, read_, text_.size());
+    }
+  }
+
+  // The output ends with the token: drops it and pushes the replacement. Returns true when the
+  // pass is found to be endless.
+  bool Replace() {
+    out_.resize(out_.size() - token_.size());
+    if (origins_ != nullptr) {
+      CutRuns(origins_->out, out_.size());
+    }
+    if (detector_ != nullptr) {
+      detector_->TokenDropped();
+    }
+    const std::string_view value = pieces_.Next();
+    pass_.pageSize_.Replace(token_.size(), value.size());
+    if (!pieces_.empty() && pieces_.TopOffset() == pieces_.TopText().size()) {
+      pieces_.Pop();
+    }
+    if (!value.empty()) {
+      pieces_.Push(value);
+      if (detector_ != nullptr && detector_->ReplacementPushed(pieces_.depth())) {
+        return true;
+      }
+    }
+    resumedAt_ = CurrentOffset();
+    return false;
+  }
+
+  TokenPass& pass_;
+  std::string_view text_;
+  std::string_view token_;
+  Pieces& pieces_;
+  EndlessPassDetector* detector_;
+  std::string& out_;
+  PassOrigins* origins_;
+  std::size_t read_ = 0;
+  std::size_t resumedAt_ = 0;
+  OccurrenceCache textOccurrence_;
+};
+
+TokenPass::TokenPass(PageSize& pageSize, ExpansionControl& control)
+    : pageSize_(pageSize),
+      control_(control),
+      workUntilPoll_(control.listened() ? kWorkPerPoll : std::numeric_limits<std::size_t>::max()) {}
+
+PassResult TokenPass::ReplaceEverywhere(std::string_view text, std::string_view token,
+                                        std::string_view value, std::string& out,
+                                        PassOrigins* origins) {
+  if (FindToken(text, token, 0) == kNotFound) {
+    return PassResult::kUnchanged;
+  }
+  // A value holding the token leaves an occurrence behind at every replacement.
+  if (FindToken(value, token, 0) != kNotFound) {
+    return PassResult::kEndless;
+  }
+  ValuePieces pieces(value);
+  EndlessPassDetector* const detector = MayNeverEnd(value) ? &detector_ : nullptr;
+  return Scanner<ValuePieces>(*this, text, token, pieces, detector, out, origins).Run();
 }
 
-// Whether the nodes `a` and `b` and their `count` ancestors hold the same states.
-bool TokenPass::SameStates(std::uint64_t a, std::uint64_t b, std::size_t count) const {
-  for (std::size_t i = 0;; ++i) {
-    if (a == b) {
-      return true;
-    }
-    if (StateOf(nodes_[a]) != StateOf(nodes_[b])) {
-      return false;
-    }
-    if (i == count) {
-      return true;
-    }
-    a = nodes_[a] >> 8;
-    b = nodes_[b] >> 8;
-    assert(a != kNoParent && b != kNoParent);
+PassResult TokenPass::ReplaceInTurn(std::string_view text, std::string_view token,
+                                    std::span<const std::string> values, std::size_t& used,
+                                    std::string& out, PassOrigins* origins) {
+  if (FindToken(text, token, 0) == kNotFound) {
+    return PassResult::kUnchanged;
   }
+  ListPieces pieces(values, used);
+  return Scanner<ListPieces>(*this, text, token, pieces, nullptr, out, origins).Run();
 }
 
-void TokenPass::Pop() {
-  const std::size_t lowest = stack_.back().lowest;
-  stack_.pop_back();
-  if (!stack_.empty()) {
-    stack_.back().lowest = std::min(stack_.back().lowest, lowest);
-  } else if (watch_) {
-    nodes_.clear();
-    nodeAt_.clear();
-    collectAt_ = kMinCollect;
+PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
+                                  std::string_view value, std::string& out, PassOrigins* origins) {
+  std::size_t at = FindToken(text, token, 0);
+  if (at == kNotFound) {
+    return PassResult::kUnchanged;
   }
+  out.clear();
+  if (origins != nullptr) {
+    origins->out.clear();
+  }
+  const auto copy = [&](std::size_t from, std::size_t to) {
+    if (origins != nullptr) {
+      AddRuns(origins->out, out.size(), origins->text, from, to);
+    }
+    out.append(text, from, to - from);
+  };
+  std::size_t done = 0;
+  for (; at != kNotFound; at = FindToken(text, token, done)) {
+    pageSize_.Replace(token.size(), value.size());
+    copy(done, at);
+    if (origins != nullptr && !value.empty()) {
+      AddRun(origins->out, out.size(), origins->value);
+    }
+    out.append(value);
+    Spend(at - done + value.size() + 1, at, text.size());
+    done = at + token.size();
+  }
+  copy(done, text.size());
+  return PassResult::kReplaced;
+}
+
+void TokenPass::Poll(std::size_t read, std::size_t size) {
+  workUntilPoll_ = kWorkPerPoll;
+  control_.Poll(read, size);
 }
 
 }  // namespace bidquill

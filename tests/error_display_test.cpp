@@ -141,7 +141,7 @@ TEST(SellerTextTest, ErrorsWrittenForTheSellerKeepTheirTextOthersGiveAPlainSente
       {"file error", std::make_exception_ptr(bidquill::FileError("Cannot open file \"a\". Gone")),
        "Cannot open file \"a\". Gone"},
       {"page too large", std::make_exception_ptr(bidquill::PageTooLargeError(std::size_t{1} << 30)),
-       "The page would be larger than 1024 MiB"},
+       "The page would grow larger than 1024 MiB while its tokens are filled in"},
       {"list refusing an entry",
        std::make_exception_ptr(bidquill::SellerError("Unable to insert a line")),
        "Unable to insert a line"},

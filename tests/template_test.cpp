@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "pagegen/template.h"
+#include "reference/expansion_families.h"
+#include "support/origin_printing.h"
 
 // The cases name only the listing fields they use; the others keep their empty defaults.
 #if defined(__GNUC__)
@@ -211,6 +213,63 @@ TEST(ExpandTemplate, BuildsTheImageTag) {
   });
 }
 
+// Which field brought each part of the page in. A value keeps its field also where later passes
+// fill tokens it holds (their text has their fields); a token formed across a value and the text
+// around it is gone, and so is its origin.
+TEST(ExpandTemplate, TellsWhereEachPartOfThePageCameFrom) {
+  using enum PageSource;
+  const auto at = [](std::size_t begin, PageSource source, std::size_t link = 0) {
+    return OriginRun{begin, {source, link}};
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    TListing listing;
+    std::vector<OriginRun> origins;
+  } cases[] = {
+      {"template only", "<p>plain</p>", {}, {at(0, kTemplate)}},
+      {"empty page", "%name%", {}, {}},
+      {"value in the template",
+       "<h1>%name%</h1>",
+       {.ItemName = "Lamp"},
+       {at(0, kTemplate), at(4, kItemName), at(8, kTemplate)}},
+      {"neighbours from one field merge", "%name%%name%", {.ItemName = "ab"}, {at(0, kItemName)}},
+      {"a later token inside a value",
+       "%name%!",
+       {.ItemName = "by %email%.", .EMailAddress = "a@b"},
+       {at(0, kItemName), at(3, kEMailAddress), at(6, kItemName), at(7, kTemplate)}},
+      {"a value completes a later token with the template",
+       "%em%name%ail%",
+       {.ItemName = "", .EMailAddress = "mail"},
+       {at(0, kEMailAddress)}},
+      {"eating back: the token formed with the template is gone",
+       "<%na%name%>",
+       {.ItemName = "me%"},
+       {at(0, kTemplate), at(1, kItemName), at(4, kTemplate)}},
+      {"picture links by number",
+       "[%picture%][%picture%][%picture%]",
+       {.PictureLinks = {"a", "b"}},
+       {at(0, kTemplate), at(1, kPictureLink, 0), at(2, kTemplate), at(4, kPictureLink, 1),
+        at(5, kTemplate)}},
+      {"a link holding the token",
+       "[%picture%][%picture%]",
+       {.PictureLinks = {"x%picture%y", "z"}},
+       {at(0, kTemplate), at(1, kPictureLink, 0), at(2, kPictureLink, 1), at(3, kPictureLink, 0),
+        at(4, kTemplate)}},
+      {"tags", "%body%%image%", {.ShowImage = true}, {at(0, kBodyTag), at(33, kImageTag)}},
+      {"a pass done as one sweep",
+       "<%name%|%name%>",
+       {.ItemName = "a%name%b"},
+       {at(0, kTemplate), at(1, kItemName), at(9, kTemplate), at(10, kItemName),
+        at(18, kTemplate)}},
+  };
+  for (const auto& c : cases) {
+    std::vector<OriginRun> origins = {at(99, kImageTag)};  // replaced, not added to
+    ExpandTemplate(c.text, c.listing, {.origins = &origins});
+    EXPECT_EQ(origins, c.origins) << c.what;
+  }
+}
+
 // A pass whose repeated search would never end is done as one left-to-right replacement over
 // the text the pass received, and the later passes then run as usual.
 TEST(ExpandTemplate, EndsPassesThatWouldRepeatForever) {
@@ -269,52 +328,76 @@ TEST(ExpandTemplate, FinishesLongButEndingPasses) {
   });
 }
 
-// Each replacement completes the token again with the text before it, 200,000 times over. Done
-// by searching again from the start, this would take hours; it must finish at once.
+// Each replacement completes the token again with the text before it, hundreds of thousands of
+// times over. Done by searching again from the start, this would take hours; it must finish at
+// once, also while the endless-pass detector has to follow every step.
 TEST(ExpandTemplate, UnwindsLongChainsInLinearTime) {
   constexpr std::size_t kLinks = 200000;
-  std::string text;
-  for (std::size_t i = 0; i < kLinks; ++i) {
-    text += "%na";
-  }
-  text += "%name%";
+  const std::string text = testing::Repeat("%na", kLinks) + "%name%";
   EXPECT_EQ(ExpandTemplate(text, {.ItemName = "me%%"}), "me%%" + std::string(kLinks, '%'));
   EXPECT_EQ(ExpandTemplate(text, {.ItemName = "me%"}), "me%");
+
+  const testing::ExpansionCase chain = testing::EatBackChain();  // a 1 MiB template
+  const std::size_t links = chain.text.size() / 3 - 2;
+  EXPECT_EQ(ExpandTemplate(chain.text, chain.listing),
+            "me%me%x" + testing::Repeat("me%me%x%nax", links) + "%na");
 }
 
-// Some values make the page grow without a useful bound: the expansion stops with an error at
-// the size limit instead of exhausting memory, and pages up to the limit are still made.
-TEST(ExpandTemplate, StopsAtTheSizeLimit) {
+// Some values make the text grow without a useful bound: the expansion stops with an error once
+// the text at some step would pass the limit, instead of exhausting memory. The limit is on the
+// whole text at every step, so it does not matter how the template is laid out, and it holds
+// also when a later pass would shrink the text again.
+TEST(ExpandTemplate, StopsWhenATextWouldPassTheLimit) {
   constexpr std::size_t kLimit = std::size_t{1} << 20;
-  const auto many = [](const std::string& piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-      text += piece;
-    }
-    return text;
+  const auto expand = [](const std::string& text, const TListing& listing, std::size_t limit) {
+    return ExpandTemplate(text, listing, {.maxPageSize = limit});
   };
   const struct {
     const char* what;
     std::string text;
     TListing listing;
-  } cases[] = {
-      // Every two repeats roughly quadruple the page.
-      {"doubling", many("%%name%", 60), {.ItemName = "name%%%"}},
-      {"long value, many tokens", many("%email%", 100), {.EMailAddress = std::string(20000, 'v')}},
+  } tooLarge[] = {
+      // Every two repeats roughly quadruple the text.
+      {"doubling", testing::Repeat("%%name%", 60), {.ItemName = "name%%%"}},
+      {"long value, many tokens",
+       testing::Repeat("%email%", 100),
+       {.EMailAddress = std::string(20000, 'v')}},
       {"the same, tokens far apart",
-       many("%email%<p>plain text</p>", 100),
+       testing::Repeat("%email%<p>plain text</p>", 100),
        {.EMailAddress = std::string(20000, 'v')}},
       {"pass done in one sweep",
-       std::string(kLimit / 5, 'x') + many("%name%", 6),
+       std::string(kLimit / 5, 'x') + testing::Repeat("%name%", 6),
        {.ItemName = std::string(kLimit / 5, 'y') + "%name%"}},
+      {"plain text between the tokens counts",
+       std::string(kLimit - 100, 'x') + "%name%",
+       {.ItemName = std::string(200, 'y')}},
   };
-  for (const auto& c : cases) {
-    EXPECT_THROW(ExpandTemplate(c.text, c.listing, kLimit), PageTooLargeError) << c.what;
+  for (const auto& c : tooLarge) {
+    EXPECT_THROW(expand(c.text, c.listing, kLimit), PageTooLargeError) << c.what;
   }
-  const std::string fits(kLimit - 6, 'x');
-  EXPECT_EQ(ExpandTemplate("%name%" + fits + "%name%", {.ItemName = "abc"}, kLimit),
-            "abc" + fits + "abc");
-  EXPECT_STREQ(PageTooLargeError(kMaxPageSize).what(), "The page would be larger than 1024 MiB");
+
+  // The description pass makes 78 * 146 * 7 = 79,716 bytes per token, 1,116,024 for 14 of them;
+  // the email pass removes them all.
+  for (const bool separated : {false, true}) {
+    const testing::ExpansionCase c = testing::GrowthThenEmpty(14, separated, kLimit);
+    EXPECT_THROW(expand(c.text, c.listing, kLimit), PageTooLargeError) << c.name;
+    EXPECT_EQ(expand(c.text, c.listing, 2 * kLimit),
+              separated ? testing::Repeat("<p>plain text</p>", 14) : "")
+        << c.name;
+  }
+
+  // Exactly at the limit is allowed, at every step and for the page.
+  const std::string fill(kLimit - 7, 'x');
+  EXPECT_EQ(expand("%name%", {.ItemName = "%email%" + fill}, kLimit), fill);
+  EXPECT_THROW(expand("%name%", {.ItemName = "%email%" + fill}, kLimit - 1), PageTooLargeError);
+  const std::string fits(kLimit - 12, 'x');
+  EXPECT_EQ(expand("%name%" + fits + "%name%", {.ItemName = "abc"}, kLimit), "abc" + fits + "abc");
+  // A template over the limit is refused at its first replacement.
+  EXPECT_THROW(expand("%name%" + fits + "%name%!", {.ItemName = "abcdef"}, kLimit),
+               PageTooLargeError);
+
+  EXPECT_STREQ(PageTooLargeError(kMaxPageSize).what(),
+               "The page would grow larger than 1024 MiB while its tokens are filled in");
 }
 
 }  // namespace

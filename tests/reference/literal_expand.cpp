@@ -1,0 +1,212 @@
+#include "reference/literal_expand.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace bidquill::testing {
+namespace {
+
+// The text being expanded and, when followed, the origin of each of its bytes.
+struct Work {
+  std::string text;
+  std::vector<Origin> origins;
+  bool followed = false;
+
+  void Replace(std::size_t at, std::size_t count, std::string_view value, Origin origin) {
+    text.replace(at, count, value);
+    if (followed) {
+      origins.erase(origins.begin() + static_cast<std::ptrdiff_t>(at),
+                    origins.begin() + static_cast<std::ptrdiff_t>(at + count));
+      origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(at), value.size(), origin);
+    }
+  }
+};
+
+struct Pass {
+  std::string_view token;
+  std::string_view value;  // for every pass but the picture pass
+  PageSource source;
+  bool inTurn;
+
+  std::string_view Value(const TListing& listing, std::size_t k) const {
+    if (!inTurn) {
+      return value;
+    }
+    return k < listing.PictureLinks.size() ? std::string_view(listing.PictureLinks[k])
+                                           : std::string_view();
+  }
+
+  Origin OriginOf(std::size_t k) const { return inTurn ? Origin{source, k} : Origin{source}; }
+};
+
+// Replaces the leftmost occurrence until none is left. Returns false when the cap is reached and
+// the token is still there. `largest` grows to the largest size the text had.
+bool RepeatLeftmost(Work& work, const Pass& pass, const TListing& listing, std::size_t cap,
+                    std::size_t& largest, std::size_t limit, bool searchFromStart) {
+  // Nothing before the last replacement changed, and no occurrence started there; so the
+  // leftmost occurrence starts no earlier than a token's length before that replacement. The
+  // search may start there, or, as the procedure is written, at the beginning.
+  std::size_t from = 0;
+  for (std::size_t k = 0;; ++k) {
+    if (searchFromStart) {
+      from = 0;
+    }
+    const std::size_t at = work.text.find(pass.token, from);
+    if (at == std::string::npos) {
+      return true;
+    }
+    if (k == cap) {
+      return false;
+    }
+    work.Replace(at, pass.token.size(), pass.Value(listing, k), pass.OriginOf(k));
+    from = at >= pass.token.size() - 1 ? at - (pass.token.size() - 1) : 0;
+    largest = std::max(largest, work.text.size());
+    if (largest > limit) {
+      return true;  // the rest cannot change the verdict, and might take forever
+    }
+  }
+}
+
+Work ReplaceEachOnce(const Work& work, const Pass& pass) {
+  Work out{{}, {}, work.followed};
+  const auto copy = [&](std::size_t from, std::size_t to) {
+    out.text += work.text.substr(from, to - from);
+    if (work.followed) {
+      out.origins.insert(out.origins.end(),
+                         work.origins.begin() + static_cast<std::ptrdiff_t>(from),
+                         work.origins.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+  };
+  std::size_t done = 0;
+  for (std::size_t at = work.text.find(pass.token); at != std::string::npos;
+       at = work.text.find(pass.token, done)) {
+    copy(done, at);
+    out.text += pass.value;
+    if (work.followed) {
+      out.origins.insert(out.origins.end(), pass.value.size(), pass.OriginOf(0));
+    }
+    done = at + pass.token.size();
+  }
+  copy(done, work.text.size());
+  return out;
+}
+
+struct Settings {
+  std::size_t cap;
+  bool replaceEndlessOnce;
+  std::size_t limit = std::string::npos;  // once a step passes it, the page no longer matters
+  bool followOrigins = false;
+  bool searchFromStart = false;
+};
+
+struct Result {
+  std::optional<Work> work;  // nothing when a pass reached the cap and is not done once
+  // The largest size the text had after a step that counts: a replacement of a pass that ends
+  // or of a pass done as one sweep (0 when there was none).
+  std::size_t largest = 0;
+};
+
+Result Expand(std::string_view text, const TListing& listing, const Settings& settings) {
+  std::string body;
+  if (listing.UseBackgroundImage) {
+    body = "<body background=\"" + listing.BackgroundImage + "\" bgcolor=\"" + listing.BgColorCode +
+           "\" text=\"" + listing.TextColorCode + "\" link=\"" + listing.LinkColorCode + "\">";
+  } else {
+    body = "<body bgcolor=\"" + listing.BgColorCode + "\" text=\"" + listing.TextColorCode +
+           "\" link=\"" + listing.LinkColorCode + "\">";
+  }
+  const std::string image =
+      listing.ShowImage ? "<img border=\"0\" src=\"" + listing.ImageUrl + "\">" : std::string();
+
+  const Pass passes[] = {
+      {"%name%", listing.ItemName, PageSource::kItemName, false},
+      {"%description%", listing.Description, PageSource::kDescription, false},
+      {"%shipping%", listing.Shipping, PageSource::kShipping, false},
+      {"%condition%", listing.Condition, PageSource::kCondition, false},
+      {"%email%", listing.EMailAddress, PageSource::kEMailAddress, false},
+      {"%picture%", {}, PageSource::kPictureLink, true},
+      {"%auction%", listing.AuctionsUrl, PageSource::kAuctionsUrl, false},
+      {"%body%", body, PageSource::kBodyTag, false},
+      {"%image%", image, PageSource::kImageTag, false},
+  };
+
+  Result result;
+  Work work{std::string(text), {}, settings.followOrigins};
+  if (work.followed) {
+    work.origins.assign(text.size(), Origin{});
+  }
+  for (const Pass& pass : passes) {
+    const Work before = settings.replaceEndlessOnce ? work : Work{};
+    std::size_t largestInPass = 0;
+    if (RepeatLeftmost(work, pass, listing, settings.cap, largestInPass, settings.limit,
+                       settings.searchFromStart)) {
+      result.largest = std::max(result.largest, largestInPass);
+      if (result.largest > settings.limit) {
+        break;
+      }
+    } else {
+      if (!settings.replaceEndlessOnce) {
+        return result;
+      }
+      // Every step of the sweep changes the size by the same amount, so the largest text is
+      // after its first step or after its last.
+      work = ReplaceEachOnce(before, pass);
+      result.largest = std::max({result.largest, work.text.size(),
+                                 before.text.size() + pass.value.size() - pass.token.size()});
+    }
+  }
+  result.work = std::move(work);
+  return result;
+}
+
+}  // namespace
+
+std::optional<std::string> LiteralExpand(std::string_view text, const TListing& listing,
+                                         std::size_t replacementCap) {
+  Result result = Expand(text, listing, {replacementCap, false});
+  if (!result.work) {
+    return std::nullopt;
+  }
+  return std::move(result.work->text);
+}
+
+std::optional<std::string> LiteralExpandSearchingFromStart(std::string_view text,
+                                                           const TListing& listing,
+                                                           std::size_t replacementCap) {
+  Result result = Expand(text, listing, {replacementCap, false, std::string::npos, false, true});
+  if (!result.work) {
+    return std::nullopt;
+  }
+  return std::move(result.work->text);
+}
+
+std::string LiteralExpandReplacingEndlessOnce(std::string_view text, const TListing& listing,
+                                              std::size_t replacementCap) {
+  return std::move(Expand(text, listing, {replacementCap, true}).work->text);
+}
+
+std::optional<std::string> LiteralExpandWithin(std::string_view text, const TListing& listing,
+                                               std::size_t replacementCap,
+                                               std::size_t maxPageSize) {
+  Result result = Expand(text, listing, {replacementCap, true, maxPageSize});
+  if (result.largest > maxPageSize) {
+    return std::nullopt;
+  }
+  return std::move(result.work->text);
+}
+
+LiteralPage LiteralExpandWithOrigins(std::string_view text, const TListing& listing,
+                                     std::size_t replacementCap) {
+  Result result = Expand(text, listing, {replacementCap, true, std::string::npos, true});
+  LiteralPage page{std::move(result.work->text), {}};
+  const std::vector<Origin>& origins = result.work->origins;
+  for (std::size_t at = 0; at < origins.size(); ++at) {
+    if (at == 0 || origins[at] != origins[at - 1]) {
+      page.origins.push_back({at, origins[at]});
+    }
+  }
+  return page;
+}
+
+}  // namespace bidquill::testing
