@@ -7,10 +7,11 @@ namespace bidquill {
 QFont WindowFont() {
   static const QString kFamily = QStringLiteral("MS Sans Serif");
   static const bool substitutesRegistered = [] {
-    QFont::insertSubstitutions(kFamily, {QStringLiteral("Microsoft Sans Serif"),
-                                         QStringLiteral("Tahoma"), QStringLiteral("Geneva"),
-                                         QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                         QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(
+        kFamily,
+        {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"), QStringLiteral("Geneva"),
+         QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica"),
+         QStringLiteral("DejaVu Sans")});
     return true;
   }();
   (void)substitutesRegistered;
