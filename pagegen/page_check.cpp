@@ -177,6 +177,12 @@ void CheckUnusedLinks(std::string_view page, const TListing& listing, const Page
 
 }  // namespace
 
+void TraceInto(ExpandOptions& options, PageTrace& trace) {
+  options.origins = &trace.origins;
+  options.emptySpots = &trace.emptySpots;
+  options.picturesFilled = &trace.picturesFilled;
+}
+
 std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
                                const PageTrace& trace, const EncodingKnown& isKnown) {
   FindingList findings(trace.origins);

@@ -39,6 +39,7 @@
 #include "pagegen/page_characters.h"
 #include "pagegen/page_encoding.h"
 #include "pagegen/page_origin.h"
+#include "pagegen/template.h"
 
 namespace bidquill {
 
@@ -81,6 +82,9 @@ struct PageTrace {
   std::vector<EmptySpot> emptySpots;
   std::size_t picturesFilled = 0;
 };
+
+// Asks an expansion, through `options`, to fill in the trace.
+void TraceInto(ExpandOptions& options, PageTrace& trace);
 
 // Checks a built page made from `listing`; the findings come in page order. The page is read in
 // the encoding the page encoding rule gives (see page_encoding.h), with `isKnown` telling which

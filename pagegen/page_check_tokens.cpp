@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "pagegen/token_table.h"
@@ -33,27 +34,38 @@ std::string Letters(std::string_view inside) {
   return letters;
 }
 
-// The edit distance of two short words: letters put in, left out, changed, or two neighbours
-// swapped, one step each.
-std::size_t Distance(std::string_view a, std::string_view b) {
-  constexpr std::size_t kLongest = kLongestInside + 1;
-  std::array<std::array<std::size_t, kLongest + 1>, kLongest + 1> d{};
-  for (std::size_t i = 0; i <= a.size(); ++i) {
-    d[i][0] = i;
+// The edit distance of two short words, up to a limit (a larger one comes back as limit + 1):
+// letters put in, left out, changed, or two neighbours swapped, one step each. Three rows of the
+// table are kept: a swap looks two rows back.
+std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit) {
+  if (a.size() > b.size() + limit || b.size() > a.size() + limit) {
+    return limit + 1;
   }
+  constexpr std::size_t kColumns = kLongestInside + 2;
+  std::array<std::array<std::uint8_t, kColumns>, 3> rows;
   for (std::size_t j = 0; j <= b.size(); ++j) {
-    d[0][j] = j;
+    rows[0][j] = static_cast<std::uint8_t>(j);
   }
   for (std::size_t i = 1; i <= a.size(); ++i) {
+    auto& row = rows[i % 3];
+    const auto& above = rows[(i - 1) % 3];
+    const auto& twoAbove = rows[(i + 1) % 3];
+    row[0] = static_cast<std::uint8_t>(i);
+    std::uint8_t smallest = row[0];
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      const int change = a[i - 1] == b[j - 1] ? 0 : 1;
+      int best = std::min({above[j] + 1, row[j - 1] + 1, above[j - 1] + change});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        best = std::min(best, twoAbove[j - 2] + 1);
       }
+      row[j] = static_cast<std::uint8_t>(best);
+      smallest = std::min(smallest, row[j]);
+    }
+    if (smallest > limit) {
+      return limit + 1;
     }
   }
-  return d[a.size()][b.size()];
+  return std::min<std::size_t>(rows[a.size() % 3][b.size()], limit + 1);
 }
 
 // The token a %word% probably means, or empty text when it is close to none.
@@ -68,7 +80,7 @@ std::string_view MeantToken(std::string_view inside) {
     const std::string_view word = token.substr(1, token.size() - 2);
     // Short words are one letter off at most: two would make a token of many ordinary words.
     const std::size_t allowed = word.size() >= 7 ? 2 : 1;
-    const std::size_t distance = Distance(letters, word);
+    const std::size_t distance = Distance(letters, word, allowed);
     if (distance <= allowed && distance < bestDistance) {
       best = token;
       bestDistance = distance;

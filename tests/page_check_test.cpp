@@ -68,10 +68,9 @@ struct Built {
 
 Built Build(std::string_view text, const TListing& listing) {
   Built built;
-  built.page = ExpandTemplate(text, listing,
-                              {.origins = &built.trace.origins,
-                               .emptySpots = &built.trace.emptySpots,
-                               .picturesFilled = &built.trace.picturesFilled});
+  ExpandOptions options;
+  TraceInto(options, built.trace);
+  built.page = ExpandTemplate(text, listing, options);
   return built;
 }
 
