@@ -202,4 +202,20 @@ const char* SeverityName(Severity severity) {
   return severity == Severity::kError ? "error" : "warning";
 }
 
+std::string CompilerStyleLine(std::string_view file, const Finding& finding) {
+  std::string line(file);
+  line.append(":")
+      .append(std::to_string(finding.begin.line))
+      .append(":")
+      .append(std::to_string(finding.begin.column))
+      .append(": ")
+      .append(SeverityName(finding.severity))
+      .append(": ")
+      .append(finding.message)
+      .append(" [")
+      .append(finding.rule)
+      .append("]");
+  return line;
+}
+
 }  // namespace bidquill

@@ -95,4 +95,8 @@ std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
 // "error" or "warning".
 const char* SeverityName(Severity severity);
 
+// The finding as a compiler reports a problem, so that editors can jump to it:
+// `page.html:12:5: error: <script> runs a script: ... [active-content]`.
+std::string CompilerStyleLine(std::string_view file, const Finding& finding);
+
 }  // namespace bidquill
