@@ -104,9 +104,7 @@ void CheckTokens(std::string_view page, FindingList& findings) {
     if (tokens::PassOf(written) < tokens::kPasses) {
       if (findings.Take(Rule::kUnfilledToken, open)) {
         findings.Add(Rule::kUnfilledToken, open, written.size(),
-                     std::string(written) +
-                         " is still in the page: it came in with a value after its turn to be "
-                         "filled in");
+                     std::string(written) + " is still in the page: nothing filled it in");
       }
       open = page.find('%', end);
     } else if (const std::string_view meant = MeantToken(written.substr(1, written.size() - 2));
