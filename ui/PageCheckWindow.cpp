@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "ui/Placing.h"
 #include "ui/TextConversion.h"
 #include "ui/WindowFont.h"
 
@@ -97,8 +98,7 @@ TPageCheckWindow::TPageCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window
   layout->addWidget(FindingsText);
 }
 
-void TPageCheckWindow::ShowFindings(std::vector<bidquill::Finding> findings,
-                                    const QWidget& beside) {
+void TPageCheckWindow::ShowFindings(std::vector<bidquill::Finding> findings, QWidget& beside) {
   findings_ = std::move(findings);
   if (findings_.empty()) {
     FindingsText->clear();
@@ -110,6 +110,10 @@ void TPageCheckWindow::ShowFindings(std::vector<bidquill::Finding> findings,
     lines << bidquill::FindingLine(finding);
   }
   FindingsText->setPlainText(lines.join(u'\n'));
+  if (beside_ != &beside) {
+    beside_ = &beside;
+    beside.installEventFilter(this);
+  }
   if (isHidden()) {
     PlaceBeside(beside);
   }
@@ -118,6 +122,12 @@ void TPageCheckWindow::ShowFindings(std::vector<bidquill::Finding> findings,
 }
 
 bool TPageCheckWindow::eventFilter(QObject* watched, QEvent* event) {
+  // It keeps its place beside the window as that window moves, also when the window manager
+  // frames a window just shown and so moves it.
+  if (watched == beside_ && isVisible() &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    PlaceBeside(*beside_);
+  }
   if (watched == FindingsText->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     const auto* click = static_cast<QMouseEvent*>(event);
     ChooseLine(FindingsText->cursorForPosition(click->position().toPoint()).blockNumber());
@@ -139,11 +149,13 @@ void TPageCheckWindow::ChooseLine(int line) {
   }
 }
 
-// To the right of the window, or else to its left, or else below it; always on its screen.
+// To the right of the window, or else to its left, or else below it, frames included; always on
+// its screen.
 void TPageCheckWindow::PlaceBeside(const QWidget& window) {
-  const QRect other = window.frameGeometry();
+  const QRect other = window.geometry().marginsAdded(bidquill::ExpectedFrameMargins(window));
   const QRect screen = window.screen()->availableGeometry();
-  const QSize outer = frameGeometry().size();
+  const QMargins margins = bidquill::ExpectedFrameMargins(*this);
+  const QSize outer = size().grownBy(margins);
   QPoint at(other.right() + 1, other.top());
   if (at.x() + outer.width() > screen.right() + 1) {
     at = QPoint(other.left() - outer.width(), other.top());
@@ -155,5 +167,5 @@ void TPageCheckWindow::PlaceBeside(const QWidget& window) {
                      std::max(screen.left(), screen.right() + 1 - outer.width())));
   at.setY(std::clamp(at.y(), screen.top(),
                      std::max(screen.top(), screen.bottom() + 1 - outer.height())));
-  move(at);
+  setGeometry(QRect(at + QPoint(margins.left(), margins.top()), size()));
 }

@@ -18,9 +18,9 @@ class TPageCheckWindow : public QWidget {
  public:
   explicit TPageCheckWindow(QWidget* parent = nullptr);
 
-  // Lists the findings and shows the window beside `beside` without activating it; with no
-  // findings, hides it.
-  void ShowFindings(std::vector<bidquill::Finding> findings, const QWidget& beside);
+  // Lists the findings and shows the window beside `beside`, where it stays while `beside` moves,
+  // without activating it; with no findings, hides it.
+  void ShowFindings(std::vector<bidquill::Finding> findings, QWidget& beside);
 
   const std::vector<bidquill::Finding>& Findings() const { return findings_; }
 
@@ -38,6 +38,7 @@ class TPageCheckWindow : public QWidget {
   void PlaceBeside(const QWidget& window);
 
   std::vector<bidquill::Finding> findings_;
+  const QWidget* beside_ = nullptr;  // the window it stays beside
 };
 
 namespace bidquill {
