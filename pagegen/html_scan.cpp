@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "pagegen/html_text.h"
+
 namespace bidquill {
 namespace {
 
@@ -14,17 +16,9 @@ constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::array<std::string_view, 9> kRawTextElements = {
     "script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"};
 
-bool IsSpace(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using html::IsLetter;
+using html::IsSpace;
+using html::Lower;
 
 class Scanner {
  public:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "pagegen/html_text.h"
 #include "pagegen/page_encoding.h"
 
 namespace bidquill {
@@ -211,9 +212,7 @@ class Walker {
 
 CharacterForm FormOfEncoding(std::string_view encoding) {
   std::string name(encoding);
-  std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  std::transform(name.begin(), name.end(), name.begin(), html::Lower);
   const auto found = std::find_if(std::begin(kForms), std::end(kForms),
                                   [&name](const FormName& form) { return form.name == name; });
   return found != std::end(kForms) ? found->form : CharacterForm::kSingleByte;

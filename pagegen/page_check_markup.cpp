@@ -5,9 +5,13 @@
 #include <string>
 
 #include "pagegen/html_scan.h"
+#include "pagegen/html_text.h"
 
 namespace bidquill::check {
 namespace {
+
+using html::Lower;
+using html::StartsWithNoCase;
 
 struct ElementRule {
   std::string_view name;
@@ -38,16 +42,6 @@ constexpr std::array<std::string_view, 14> kAddressAttributes = {
 
 bool IsSpaceOrControl(char c) {
   return static_cast<unsigned char>(c) <= 0x20;
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
-  return text.size() >= lowerPrefix.size() &&
-         std::equal(lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
-                    [](char prefix, char c) { return prefix == Lower(c); });
 }
 
 // The character a reference at text[at] ("&#106;", "&#x6A;", "&colon;", "&Tab;", "&NewLine;")

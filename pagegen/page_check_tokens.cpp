@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pagegen/html_text.h"
 #include "pagegen/token_table.h"
 
 namespace bidquill::check {
@@ -16,16 +17,12 @@ using tokens::kTokens;
 // or letters too many.
 constexpr std::size_t kLongestInside = tokens::kLongestWord + 4;
 
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The word of a %word% written with other capitals, spaces, hyphens or underscores: its letters in
 // lower case; empty when it holds anything else.
 std::string Letters(std::string_view inside) {
   std::string letters;
   for (const char c : inside) {
-    if (IsLetter(c)) {
+    if (html::IsLetter(c)) {
       letters += static_cast<char>(c | 0x20);
     } else if (c != ' ' && c != '-' && c != '_') {
       return {};

@@ -6,29 +6,18 @@
 #include <optional>
 #include <vector>
 
+#include "pagegen/html_text.h"
+
 namespace bidquill {
 namespace {
 
 // Browsers look for the declaration in this many bytes at the start of the page.
 constexpr std::size_t kPrescanLength = 1024;
 
-bool IsSpace(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
-  return text.size() >= lowerPrefix.size() &&
-         std::equal(lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
-                    [](char prefix, char c) { return prefix == Lower(c); });
-}
+using html::IsLetter;
+using html::IsSpace;
+using html::Lower;
+using html::StartsWithNoCase;
 
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && IsSpace(text.front())) {
