@@ -14,34 +14,7 @@ for tool in Xvfb xdotool xclip openbox wmctrl; do
   command -v "$tool" >/dev/null || { echo "page_check.sh: $tool is not installed" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "page_check.sh: $*" >&2
-  [ -s "$work/program.log" ] && { echo "--- program output ---" >&2; cat "$work/program.log" >&2; }
-  exit 1
-}
-
-# Runs the command until it succeeds or the given number of seconds has passed.
-retry_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/x_session.sh"
 
 # The page file is written beside the program, so the program runs from a folder of its own.
 cp "$program" "$work/bidquill"
@@ -54,17 +27,10 @@ chmod +x "$work/bin/xdg-open"
 
 printf '<script>alert(1)</script>\n<img src="%%picture%%">\n<p>%%Name%%</p>\n' >"$work/template.html"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-retry_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP
-export QT_QPA_PLATFORM=xcb
-
-XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable \
-  >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-retry_for 10 wmctrl -m || fail "Openbox did not start"
+start_x_server 1280x1024
+# No desktop environment: the desktop services start xdg-open.
+unset XDG_CURRENT_DESKTOP
+start_window_manager
 
 PATH="$work/bin:$PATH" "$work/bidquill" >"$work/program.log" 2>&1 &
 app_pid=$!
@@ -72,7 +38,7 @@ app_pid=$!
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 
-retry_for 20 has_window Bidquill || fail "the main window did not appear"
+wait_until 20 has_window Bidquill || fail "the main window did not appear"
 main=$(window_named Bidquill)
 xdotool windowfocus --sync "$main"
 
@@ -92,11 +58,11 @@ click_on_page 16 264 # "Path to Template:"
 xdotool type --delay 15 "$work/template.html"
 click_at 129 348     # "Build Page"
 
-retry_for 20 has_window "Source Code" || fail "the Source Code window did not appear"
-retry_for 20 has_window "Page Check" || fail "the Page Check window did not appear"
+wait_until 20 has_window "Source Code" || fail "the Source Code window did not appear"
+wait_until 20 has_window "Page Check" || fail "the Page Check window did not appear"
 source_window=$(window_named "Source Code")
 check_window=$(window_named "Page Check")
-retry_for 10 test -f "$work/lotvane.html" || fail "the page was not saved"
+wait_until 10 test -f "$work/lotvane.html" || fail "the page was not saved"
 
 # The source window keeps the focus.
 sleep 0.5
@@ -120,7 +86,7 @@ $expected"
 # F12 in the source window opens the saved page.
 xdotool windowfocus --sync "$source_window"
 xdotool key F12
-retry_for 10 test -s "$work/opened" || fail "F12 opened nothing"
+wait_until 10 test -s "$work/opened" || fail "F12 opened nothing"
 opened=$(cat "$work/opened")
 [ "$opened" = "file://$work/lotvane.html" ] || fail "F12 opened \"$opened\""
 
