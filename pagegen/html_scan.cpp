@@ -140,8 +140,9 @@ class Scanner {
       HtmlAttribute attribute;
       attribute.nameAt = at_;
       attribute.name = ReadName(attributeName_, false);
-      SkipSpaces();
+      // A name alone ends where the name does.
       attribute.valueAt = attribute.end = at_;
+      SkipSpaces();
       if (!AtEnd() && page_[at_] == '=') {
         ++at_;
         SkipSpaces();
