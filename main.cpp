@@ -1,10 +1,16 @@
 #include <QCoreApplication>
 
+#include "ui/CommandLine.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 int main(int argc, char** argv) {
+  // --help, --version and --check run without a window, and need no display.
+  if (const std::optional<int> status = bidquill::RunCommandLine(argc, argv)) {
+    return *status;
+  }
+
   bidquill::TApplication application(argc, argv);
   // Only the application name: a display name would be appended to every window title.
   QCoreApplication::setApplicationName(QString::fromLatin1(bidquill::kApplicationTitle));

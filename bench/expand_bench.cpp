@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/check_bench.h"
 #include "bench/child_process.h"
 #include "bench/demo_listing.h"
 #include "bench/worst_case_table.h"
@@ -345,6 +346,7 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->MinTime(1.0)
       ->Repetitions(2);
+  bench::RegisterCheckBenchmarks(Typical, Listing());
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -354,6 +356,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintSummary(reporter, memory);
+  bench::PrintCheckSummary();
   bench::PrintWorstCaseTable();
   return 0;
 }

@@ -25,6 +25,24 @@ void AddRuns(std::vector<OriginRun>& runs, std::size_t at, const std::vector<Ori
   }
 }
 
+void SpotCarrier::Copy(std::size_t from, std::size_t to, std::size_t at) {
+  for (; next_ < in_.size() && in_[next_].at < to; ++next_) {
+    out_.push_back({at + (in_[next_].at - from), in_[next_].origin});
+  }
+}
+
+void SpotCarrier::Keep(std::size_t offset, std::size_t at) {
+  for (; next_ < in_.size() && in_[next_].at <= offset; ++next_) {
+    out_.push_back({at, in_[next_].origin});
+  }
+}
+
+void SpotCarrier::Drop(std::size_t to) {
+  while (next_ < in_.size() && in_[next_].at < to) {
+    ++next_;
+  }
+}
+
 void CutRuns(std::vector<OriginRun>& runs, std::size_t length) {
   while (!runs.empty() && runs.back().begin >= length) {
     runs.pop_back();

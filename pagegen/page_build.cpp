@@ -34,18 +34,21 @@ void RunBuild(const TListing& listing, const MessageSink& ShowError, const Messa
   WritePageFile(outputFolder() / kPageFileName, work);
 }
 
-ExpandOptions Controlled(std::stop_token stop, const ProgressCallback& progress) {
+ExpandOptions Controlled(std::stop_token stop, const ProgressCallback& progress, PageTrace* trace) {
   ExpandOptions options;
   options.stop = std::move(stop);
   options.progress = progress;
+  if (trace != nullptr) {
+    TraceInto(options, *trace);
+  }
   return options;
 }
 
 }  // namespace
 
 void BuildPage(const TListing& listing, const MessageSink& ShowError, const MessageSink& ShowSource,
-               std::stop_token stop, const ProgressCallback& progress) {
-  RunBuild(listing, ShowError, ShowSource, Controlled(std::move(stop), progress), [] {
+               std::stop_token stop, const ProgressCallback& progress, PageTrace* trace) {
+  RunBuild(listing, ShowError, ShowSource, Controlled(std::move(stop), progress, trace), [] {
     std::filesystem::path folder;
     const auto status = os::ExecutableFolder(folder);
     if (!status.ok) {
@@ -58,8 +61,8 @@ void BuildPage(const TListing& listing, const MessageSink& ShowError, const Mess
 
 void BuildPageInFolder(const TListing& listing, const MessageSink& ShowError,
                        const MessageSink& ShowSource, const std::filesystem::path& outputFolder,
-                       std::stop_token stop, const ProgressCallback& progress) {
-  RunBuild(listing, ShowError, ShowSource, Controlled(std::move(stop), progress),
+                       std::stop_token stop, const ProgressCallback& progress, PageTrace* trace) {
+  RunBuild(listing, ShowError, ShowSource, Controlled(std::move(stop), progress, trace),
            [&outputFolder] { return outputFolder; });
 }
 

@@ -6,29 +6,18 @@
 #include <optional>
 #include <vector>
 
+#include "pagegen/html_text.h"
+
 namespace bidquill {
 namespace {
 
 // Browsers look for the declaration in this many bytes at the start of the page.
 constexpr std::size_t kPrescanLength = 1024;
 
-bool IsSpace(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
-  return text.size() >= lowerPrefix.size() &&
-         std::equal(lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
-                    [](char prefix, char c) { return prefix == Lower(c); });
-}
+using html::IsLetter;
+using html::IsSpace;
+using html::Lower;
+using html::StartsWithNoCase;
 
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && IsSpace(text.front())) {
@@ -402,35 +391,47 @@ std::string DeclaredEncoding(std::string_view page, const EncodingKnown& isKnown
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const unsigned char* const end = p + bytes.size();
-  while (p != end) {
+  return ValidUtf8Length(bytes) == bytes.size();
+}
+
+std::size_t ValidUtf8Length(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
     // Pages are mostly ASCII: pass over it eight bytes at a time.
-    if (end - p >= 8) {
+    if (bytes.size() - at >= 8) {
       std::uint64_t eight;
-      std::memcpy(&eight, p, 8);
+      std::memcpy(&eight, bytes.data() + at, 8);
       if ((eight & 0x8080'8080'8080'8080u) == 0) {
-        p += 8;
+        at += 8;
         continue;
       }
     }
-    if (*p < 0x80) {
-      ++p;
-      continue;
+    const std::size_t length = Utf8SequenceAt(bytes, at);
+    if (length == 0) {
+      return at;
     }
-    const SequenceStart start = StartOfSequence(*p);
-    if (start.length == 0 || end - p < start.length || p[1] < start.secondLow ||
-        p[1] > start.secondHigh) {
-      return false;
-    }
-    for (int i = 2; i < start.length; ++i) {
-      if ((p[i] & 0xC0) != 0x80) {
-        return false;
-      }
-    }
-    p += start.length;
+    at += length;
   }
-  return true;
+  return at;
+}
+
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+  if (*p < 0x80) {
+    return 1;
+  }
+  const SequenceStart start = StartOfSequence(*p);
+  const auto length = static_cast<std::size_t>(start.length);
+  if (length == 0 || bytes.size() - at < length || p[1] < start.secondLow ||
+      p[1] > start.secondHigh) {
+    return 0;
+  }
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) {
+      return 0;
+    }
+  }
+  return length;
 }
 
 }  // namespace bidquill

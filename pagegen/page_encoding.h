@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,5 +40,13 @@ std::string DeclaredEncoding(std::string_view page, const EncodingKnown& isKnown
 // Whether the bytes are well-formed UTF-8: no overlong forms, no surrogate halves, nothing above
 // U+10FFFF and no sequence cut off at the end.
 bool IsValidUtf8(std::string_view bytes);
+
+// The length of the longest start of the bytes that is well-formed UTF-8: where the first byte
+// that breaks the rules above begins, or the size when none does.
+std::size_t ValidUtf8Length(std::string_view bytes);
+
+// The length of the well-formed UTF-8 sequence that starts at bytes[at], or 0 when none does (a
+// stray byte, or a sequence broken or cut off).
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at);
 
 }  // namespace bidquill

@@ -35,4 +35,14 @@ struct OriginRun {
   bool operator==(const OriginRun&) const = default;
 };
 
+// A place where a pass put in empty text: a value the listing leaves empty, a %picture% beyond
+// the last link, or %image% without an image. Empty text leaves no run, so it is told apart: the
+// spot lies before the byte at `at` (or at the page's end), and `origin` names the empty value.
+struct EmptySpot {
+  std::size_t at = 0;
+  Origin origin;
+
+  bool operator==(const EmptySpot&) const = default;
+};
+
 }  // namespace bidquill

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "pagegen/origin_runs.h"
@@ -74,9 +75,12 @@ struct Island {
   std::string next;  // the current pass's result
   unsigned tokens;   // the passes whose token `text` holds, one bit each
   bool changed;      // whether `next` holds this pass's result
-  // Where the bytes of `text` and `next` came from, when that is asked for.
+  // Where the bytes of `text` and `next` came from, and where empty text was put in, when that is
+  // asked for.
   std::vector<OriginRun> origins;
   std::vector<OriginRun> nextOrigins;
+  std::vector<EmptySpot> spots;
+  std::vector<EmptySpot> nextSpots;
 };
 
 // Runs the nine passes one after the other over the islands of a template, then puts the page
@@ -102,7 +106,10 @@ class Expansion {
         control_(options.stop, options.progress, text.size()),
         pass_(pageSize_, control_),
         statistics_(options.statistics),
-        origins_(options.origins) {}
+        origins_(options.origins),
+        spots_(options.emptySpots),
+        picturesFilled_(options.picturesFilled),
+        followed_(origins_ != nullptr || spots_ != nullptr) {}
 
   std::string Run() {
     try {
@@ -113,9 +120,7 @@ class Expansion {
         }
       }
       std::string page = Assemble();
-      if (origins_ != nullptr) {
-        *origins_ = PageOrigins();
-      }
+      ReportOrigins();
       control_.Finish();
       ReportStatistics();
       return page;
@@ -140,8 +145,9 @@ class Expansion {
       const std::string_view island = text_.substr(first, last + 1 - first);
       if (island.size() >= kShortestToken) {
         if (const unsigned found = TokensIn(island); found != 0) {
-          islands_.push_back({first, last + 1, std::string(island), {}, found, false, {}, {}});
-          if (origins_ != nullptr) {
+          islands_.push_back(
+              {first, last + 1, std::string(island), {}, found, false, {}, {}, {}, {}});
+          if (followed_) {
             islands_.back().origins.push_back({0, {}});
           }
         }
@@ -164,8 +170,9 @@ class Expansion {
         continue;
       }
       PollAt(pass, island);
-      PassOrigins origins{island.origins, island.nextOrigins, {SourceOf(pass)}};
-      PassOrigins* const tracked = origins_ != nullptr ? &origins : nullptr;
+      PassOrigins origins{
+          island.origins, island.nextOrigins, {SourceOf(pass)}, island.spots, island.nextSpots};
+      PassOrigins* const tracked = followed_ ? &origins : nullptr;
       const PassResult result = pass == kPicturePass
                                     ? pass_.ReplaceInTurn(island.text, kTokens[pass], links_,
                                                           picturesUsed_, island.next, tracked)
@@ -177,6 +184,9 @@ class Expansion {
       }
       island.changed = result == PassResult::kReplaced;
     }
+    if (pass == kPicturePass) {
+      picturesTaken_ = picturesUsed_;
+    }
     if (endless) {
       // The literal procedure would never finish this pass: the whole pass is done again as one
       // sweep, from the text it received.
@@ -184,10 +194,11 @@ class Expansion {
       for (Island& island : islands_) {
         if ((island.tokens & bit) != 0) {
           PollAt(pass, island);
-          PassOrigins origins{island.origins, island.nextOrigins, {SourceOf(pass)}};
+          PassOrigins origins{
+              island.origins, island.nextOrigins, {SourceOf(pass)}, island.spots, island.nextSpots};
           island.changed =
               pass_.ReplaceOnce(island.text, kTokens[pass], values_[pass], island.next,
-                                origins_ != nullptr ? &origins : nullptr) == PassResult::kReplaced;
+                                followed_ ? &origins : nullptr) == PassResult::kReplaced;
         }
       }
     }
@@ -196,6 +207,7 @@ class Expansion {
       if (island.changed) {
         island.text.swap(island.next);
         island.origins.swap(island.nextOrigins);
+        island.spots.swap(island.nextSpots);
         island.tokens = FindTokens(island.text);
         island.changed = false;
         changedAny = true;
@@ -255,9 +267,17 @@ class Expansion {
     return page;
   }
 
-  // The origins of the assembled page.
-  std::vector<OriginRun> PageOrigins() const {
+  // The origins and empty spots of the assembled page, and the number of pictures filled, as asked
+  // for.
+  void ReportOrigins() const {
+    if (picturesFilled_ != nullptr) {
+      *picturesFilled_ = picturesTaken_;
+    }
+    if (!followed_) {
+      return;
+    }
     std::vector<OriginRun> runs;
+    std::vector<EmptySpot> spots;
     std::size_t at = 0;
     std::size_t copied = 0;
     const auto addTemplate = [&](std::size_t end) {
@@ -269,11 +289,19 @@ class Expansion {
     for (const Island& island : islands_) {
       addTemplate(island.begin);
       AddRuns(runs, at, island.origins, 0, island.text.size());
+      for (const EmptySpot& spot : island.spots) {
+        spots.push_back({at + spot.at, spot.origin});
+      }
       at += island.text.size();
       copied = island.end;
     }
     addTemplate(text_.size());
-    return runs;
+    if (origins_ != nullptr) {
+      *origins_ = std::move(runs);
+    }
+    if (spots_ != nullptr) {
+      *spots_ = std::move(spots);
+    }
   }
 
   // page += text, a part at a time when someone may ask the expansion to stop.
@@ -298,8 +326,13 @@ class Expansion {
   TokenPass pass_;
   ExpandStatistics* statistics_;
   std::vector<OriginRun>* origins_;
+  std::vector<EmptySpot>* spots_;
+  std::size_t* picturesFilled_;
+  // Whether origins and empty spots are followed through the passes.
+  const bool followed_;
   std::vector<Island> islands_;
   std::size_t picturesUsed_ = 0;
+  std::size_t picturesTaken_ = 0;  // by the picture pass
   std::size_t textWritten_ = 0;
 };
 

@@ -35,6 +35,13 @@ struct ExpandOptions {
   // filled (the text those insert has their fields), and everything else is the template's.
   // Neighbouring runs have different origins; an empty page has none.
   std::vector<OriginRun>* origins = nullptr;
+  // Filled in, when given, with the places where a pass put in empty text, in page order. A spot
+  // moves with the text around it through the later passes, and goes when a later token whose
+  // text holds it is replaced. Several spots may lie at one place.
+  std::vector<EmptySpot>* emptySpots = nullptr;
+  // Set, when given, to the number of occurrences of %picture% that the picture pass filled: the
+  // links from this number on went into no %picture%.
+  std::size_t* picturesFilled = nullptr;
 };
 
 // Fills a template (8-bit text, CR LF line breaks) with the listing's values.

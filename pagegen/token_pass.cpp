@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "pagegen/origin_runs.h"
@@ -64,6 +65,8 @@ class ValuePieces {
   std::size_t TopOccurrence(std::string_view, std::size_t, std::size_t) const { return kNotFound; }
   // Where the top piece's bytes came from, given where the values come from.
   Origin TopOrigin(Origin values) const { return values; }
+  // Where the value Next() gave last came from.
+  Origin LastOrigin(Origin values) const { return values; }
   std::string_view Next() const { return value_; }
 
   void Push(std::string_view) {
@@ -149,6 +152,7 @@ class ListPieces {
 
   // Where the top piece's bytes came from: the values' origin, and which value it is.
   Origin TopOrigin(Origin values) const { return {values.source, stack_.back().value}; }
+  Origin LastOrigin(Origin values) const { return {values.source, used_ - 1}; }
 
   std::string_view Next() {
     const std::size_t k = used_++;
@@ -209,7 +213,11 @@ class TokenPass::Scanner {
         pieces_(pieces),
         detector_(detector),
         out_(out),
-        origins_(origins) {}
+        origins_(origins) {
+    if (origins_ != nullptr) {
+      spots_.emplace(origins_->textSpots, origins_->outSpots);
+    }
+  }
 
   PassResult Run() {
     out_.clear();
@@ -218,6 +226,7 @@ class TokenPass::Scanner {
     }
     if (origins_ != nullptr) {
       origins_->out.clear();
+      origins_->outSpots.clear();
     }
     for (;;) {
       const bool fromText = pieces_.empty();
@@ -250,6 +259,9 @@ class TokenPass::Scanner {
       } else if (end < source.size()) {
         continue;
       } else if (fromText) {
+        if (spots_) {
+          spots_->Keep(text_.size(), out_.size());
+        }
         return PassResult::kReplaced;
       } else {
         if (detector_ != nullptr) {
@@ -298,6 +310,7 @@ class TokenPass::Scanner {
     }
     if (pieces_.empty()) {
       AddRuns(origins_->out, out_.size(), origins_->text, from, to);
+      spots_->Copy(from, to, out_.size());
     } else {
       AddRun(origins_->out, out_.size(), pieces_.TopOrigin(origins_->value));
     }
@@ -321,12 +334,20 @@ class TokenPass::Scanner {
     out_.resize(out_.size() - token_.size());
     if (origins_ != nullptr) {
       CutRuns(origins_->out, out_.size());
+      // Spots inside the token's bytes go with them.
+      std::vector<EmptySpot>& spots = origins_->outSpots;
+      while (!spots.empty() && spots.back().at > out_.size()) {
+        spots.pop_back();
+      }
     }
     if (detector_ != nullptr) {
       detector_->TokenDropped();
     }
     const std::string_view value = pieces_.Next();
     pass_.pageSize_.Replace(token_.size(), value.size());
+    if (origins_ != nullptr && value.empty()) {
+      origins_->outSpots.push_back({out_.size(), pieces_.LastOrigin(origins_->value)});
+    }
     if (!pieces_.empty() && pieces_.TopOffset() == pieces_.TopText().size()) {
       pieces_.Pop();
     }
@@ -347,6 +368,7 @@ class TokenPass::Scanner {
   EndlessPassDetector* detector_;
   std::string& out_;
   PassOrigins* origins_;
+  std::optional<SpotCarrier> spots_;  // carries the input's spots, when origins are followed
   std::size_t read_ = 0;
   std::size_t resumedAt_ = 0;
   OccurrenceCache textOccurrence_;
@@ -389,12 +411,17 @@ PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
     return PassResult::kUnchanged;
   }
   out.clear();
+  std::optional<SpotCarrier> spots;
   if (origins != nullptr) {
     origins->out.clear();
+    origins->outSpots.clear();
+    spots.emplace(origins->textSpots, origins->outSpots);
   }
   const auto copy = [&](std::size_t from, std::size_t to) {
     if (origins != nullptr) {
       AddRuns(origins->out, out.size(), origins->text, from, to);
+      spots->Copy(from, to, out.size());
+      spots->Keep(to, out.size() + (to - from));
     }
     out.append(text, from, to - from);
   };
@@ -402,8 +429,13 @@ PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
   for (; at != kNotFound; at = FindToken(text, token, done)) {
     pageSize_.Replace(token.size(), value.size());
     copy(done, at);
-    if (origins != nullptr && !value.empty()) {
-      AddRun(origins->out, out.size(), origins->value);
+    if (origins != nullptr) {
+      spots->Drop(at + token.size());
+      if (value.empty()) {
+        origins->outSpots.push_back({out.size(), origins->value});
+      } else {
+        AddRun(origins->out, out.size(), origins->value);
+      }
     }
     out.append(value);
     Spend(at - done + value.size() + 1, at, text.size());

@@ -21,11 +21,15 @@ enum class PassResult {
 
 // Where the bytes of a pass's text came from, when that is followed: the runs of the text the pass
 // reads, the runs to fill for the text it writes, and the origin of the inserted values (for the
-// values taken in turn, `link` is replaced by the number of the value).
+// values taken in turn, `link` is replaced by the number of the value); likewise the places where
+// empty text was put in, those of the text read and those to fill for the text written, where
+// each empty value the pass inserts adds one.
 struct PassOrigins {
   const std::vector<OriginRun>& text;
   std::vector<OriginRun>& out;
   Origin value;
+  const std::vector<EmptySpot>& textSpots;
+  std::vector<EmptySpot>& outSpots;
 };
 
 // One token pass over one text: replaces the leftmost occurrence of `token`, again and again,

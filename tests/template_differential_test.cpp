@@ -221,29 +221,47 @@ TEST(ExpandTemplateDifferential, AgreesWithTheLiteralProcedure) {
 }
 
 // The origins of the page against the literal procedure that follows the origin of every byte
-// through every replacement, on random cases: values that hold later tokens, links that hold
-// tokens, replacements that eat back, passes done as one sweep.
+// and every place where empty text was put in through every replacement, on random cases: values
+// that hold later tokens, links that hold tokens, replacements that eat back, passes done as one
+// sweep, empty values whose places later tokens swallow. The places alone are asked for once too,
+// to show they do not need the runs.
 TEST(ExpandTemplateDifferential, FollowsOriginsLikeTheLiteralProcedure) {
   constexpr int kCases = 20000;
   CaseMaker maker(20261216);
   int failures = 0;
+  int withSpots = 0;
   for (int i = 0; i < kCases && failures < 5; ++i) {
     maker.PickFocus();
     const std::string text = maker.Text(i % 8 == 0 ? 40 : 12);
-    const TListing listing = maker.Listing();
+    TListing listing = maker.Listing();
+    if (i % 3 == 0) {
+      listing.ItemName.clear();  // empty values are rare in the random listings
+      listing.EMailAddress.clear();
+    }
     std::vector<OriginRun> origins;
-    const std::string page = ExpandTemplate(text, listing, {.origins = &origins});
+    std::vector<EmptySpot> spots;
+    std::size_t pictures = 0;
+    const std::string page = ExpandTemplate(
+        text, listing, {.origins = &origins, .emptySpots = &spots, .picturesFilled = &pictures});
+    std::vector<EmptySpot> spotsAlone;
+    ExpandTemplate(text, listing, {.emptySpots = &spotsAlone});
     testing::LiteralPage expected = testing::LiteralExpandWithOrigins(text, listing, kCap);
     if (expected.page != page) {
       expected = testing::LiteralExpandWithOrigins(text, listing, kHighCap);
     }
-    if (expected.page != page || expected.origins != origins) {
+    withSpots += spots.empty() ? 0 : 1;
+    if (expected.page != page || expected.origins != origins || expected.emptySpots != spots ||
+        spotsAlone != spots || expected.picturesFilled != pictures) {
       ++failures;
       ADD_FAILURE() << Describe(text, listing) << "\n " << Difference(page, expected.page)
-                    << "\n expected " << ::testing::PrintToString(expected.origins)
-                    << "\n      got " << ::testing::PrintToString(origins);
+                    << "\n expected " << ::testing::PrintToString(expected.origins) << " "
+                    << ::testing::PrintToString(expected.emptySpots) << " "
+                    << expected.picturesFilled << " pictures"
+                    << "\n      got " << ::testing::PrintToString(origins) << " "
+                    << ::testing::PrintToString(spots) << " " << pictures << " pictures";
     }
   }
+  EXPECT_GT(withSpots, kCases / 10);
 }
 
 // A longer run of the same with other cases:

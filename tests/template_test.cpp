@@ -270,6 +270,74 @@ TEST(ExpandTemplate, TellsWhereEachPartOfThePageCameFrom) {
   }
 }
 
+// Where empty text was put in: a spot moves with the text around it and goes when a later token
+// that holds it is replaced; and how many %picture% the picture pass filled.
+TEST(ExpandTemplate, TellsWhereEmptyTextWasPutIn) {
+  using enum PageSource;
+  const auto at = [](std::size_t offset, PageSource source, std::size_t link = 0) {
+    return EmptySpot{offset, {source, link}};
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    TListing listing;
+    std::vector<EmptySpot> spots;
+    std::size_t pictures;
+  } cases[] = {
+      {"no empty value", "<h1>%name%</h1>", {.ItemName = "Lamp"}, {}, 0},
+      {"an empty value", "<a href=\"%auction%\">", {}, {at(9, kAuctionsUrl)}, 0},
+      {"later text after the spot",
+       "%name%%email%",
+       {.EMailAddress = "a@b"},
+       {at(0, kItemName)},
+       0},
+      {"later text before the spot moves it",
+       "%email%%name%",
+       {.EMailAddress = "a@b"},
+       {at(3, kItemName)},
+       0},
+      {"two spots at one place, in the order of the passes",
+       "%name%%email%",
+       {},
+       {at(0, kItemName), at(0, kEMailAddress)},
+       0},
+      {"a token formed across the spot takes it away",
+       "%em%name%ail%",
+       {.EMailAddress = "x"},
+       {},
+       0},
+      {"an empty value inside another value",
+       "<%name%>",
+       {.ItemName = "by %email%."},
+       {at(4, kEMailAddress)},
+       0},
+      {"pictures beyond the last link, by number",
+       "[%picture%][%picture%][%picture%]",
+       {.PictureLinks = {"a"}},
+       {at(4, kPictureLink, 1), at(6, kPictureLink, 2)},
+       3},
+      {"links no picture used", "[%picture%]", {.PictureLinks = {"a", "b", "c"}}, {}, 1},
+      {"no image", "<p>%image%</p>", {}, {at(3, kImageTag)}, 0},
+      {"a pass done as one sweep moves the spot",
+       "%email%<%name%|%name%>",
+       {.ItemName = "a%name%b"},
+       {at(0, kEMailAddress)},
+       0},
+      {"a pass done as one sweep after the spot",
+       "<%name%|%name%>%email%",
+       {.ItemName = "a%name%b"},
+       {at(19, kEMailAddress)},
+       0},
+  };
+  for (const auto& c : cases) {
+    std::vector<EmptySpot> spots = {at(99, kBodyTag)};  // replaced, not added to
+    std::size_t pictures = 99;
+    ExpandTemplate(c.text, c.listing, {.emptySpots = &spots, .picturesFilled = &pictures});
+    EXPECT_EQ(spots, c.spots) << c.what;
+    EXPECT_EQ(pictures, c.pictures) << c.what;
+  }
+}
+
 // A pass whose repeated search would never end is done as one left-to-right replacement over
 // the text the pass received, and the later passes then run as usual.
 TEST(ExpandTemplate, EndsPassesThatWouldRepeatForever) {

@@ -22,22 +22,6 @@ QMargins FrameMargins(const QWidget& window) {
                   frame.right() - client.right(), frame.bottom() - client.bottom());
 }
 
-// The window's frame, or before it has one, the frame of another shown window of the program, which
-// the same window manager decorates alike.
-QMargins ExpectedFrameMargins(const QWidget& window) {
-  if (const QMargins own = FrameMargins(window); !own.isNull()) {
-    return own;
-  }
-  for (const QWidget* other : QApplication::topLevelWidgets()) {
-    if (other != &window && other->isVisible()) {
-      if (const QMargins margins = FrameMargins(*other); !margins.isNull()) {
-        return margins;
-      }
-    }
-  }
-  return {};
-}
-
 // Keeps a window centred, frame included, while it is shown: from the moment it is shown, and
 // again whenever its size changes (a message box lays itself out after it was first placed) or its
 // own frame turns out other than the one it was centred with. Until the window manager has framed
@@ -100,6 +84,20 @@ class FrameCentring : public QObject {
 };
 
 }  // namespace
+
+QMargins ExpectedFrameMargins(const QWidget& window) {
+  if (const QMargins own = FrameMargins(window); !own.isNull()) {
+    return own;
+  }
+  for (const QWidget* other : QApplication::topLevelWidgets()) {
+    if (other != &window && other->isVisible()) {
+      if (const QMargins margins = FrameMargins(*other); !margins.isNull()) {
+        return margins;
+      }
+    }
+  }
+  return {};
+}
 
 void FitCaption(QWidget* control) {
   control->resize(std::max(control->width(), control->sizeHint().width()), control->height());

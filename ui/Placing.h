@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 
@@ -42,6 +43,11 @@ QToolButton* PlaceSpeedButton(QWidget* parent, const char* name, int left, int t
 
 TCHButton* PlaceCommandButton(QWidget* parent, const char* name, int left, int top, int width,
                               int height, const char* caption);
+
+// How far the window's frame reaches beyond its client area on each side, or before the window
+// manager has framed it, the frame of another shown window of the program, which the same window
+// manager decorates alike; zero when there is none to go by.
+QMargins ExpectedFrameMargins(const QWidget& window);
 
 // Centres the window as a whole, frame included, on the work area of its screen each time it is
 // shown. The frame is known only once the window manager has framed the shown window; until then

@@ -15,12 +15,12 @@ QByteArrayView Bytes(std::string_view text) {
   return QByteArrayView(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Qt's converters read the encodings of the system's character conversion library by name.
+}  // namespace
+
 bool QtKnowsEncoding(const std::string& name) {
+  // Qt's converters read the encodings of the system's character conversion library by name.
   return QStringDecoder(name.c_str()).isValid();
 }
-
-}  // namespace
 
 std::string ListingText(const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();

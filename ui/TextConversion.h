@@ -23,6 +23,10 @@ std::string DescriptionText(const QPlainTextEdit& memo);
 // it.
 QString SystemText(std::string_view text);
 
+// Whether the system's character conversion library, through which the toolkit converts text,
+// knows the encoding of this name: the encodings a page can be shown in.
+bool QtKnowsEncoding(const std::string& name);
+
 // The page as a browser shows it: read in the encoding its byte-order mark names, else the one it
 // declares, else UTF-8 when it is valid UTF-8, else windows-1252. The page's bytes themselves are
 // saved unchanged elsewhere; this is only what the seller sees and copies.

@@ -302,18 +302,19 @@ void TForm1::Shape3MouseDown() {
 
 void TForm1::CHButton1Click() {
   const bidquill::TListing listing = GatherListing();
+  bidquill::PageTrace trace;
   const bidquill::MessageSink showError = [this](const std::string& message) {
     ShowError(message);
   };
-  const bidquill::MessageSink showSource = [this](const std::string& page) {
+  const bidquill::MessageSink showSource = [this, &listing, &trace](const std::string& page) {
     if (Form2 != nullptr) {
-      Form2->ShowSource(page);
+      Form2->ShowChecked(page, listing, trace, OutputFolder);
     }
   };
   if (OutputFolder.empty()) {
-    bidquill::BuildPage(listing, showError, showSource);
+    bidquill::BuildPage(listing, showError, showSource, {}, {}, &trace);
   } else {
-    bidquill::BuildPageInFolder(listing, showError, showSource, OutputFolder);
+    bidquill::BuildPageInFolder(listing, showError, showSource, OutputFolder, {}, {}, &trace);
   }
 }
 

@@ -1,16 +1,41 @@
 #include "ui/Unit2.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHideEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include "ui/CHButton.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/PageCheckWindow.h"
 #include "ui/Placing.h"
 #include "ui/TextConversion.h"
 #include "ui/WindowFont.h"
+
+namespace {
+
+// The place in the document of a line and column as the page check counts them: a column is a
+// character, and one outside the Basic Multilingual Plane takes two places in the text.
+int DocumentPosition(const QTextDocument& document, bidquill::TextPosition position) {
+  QTextBlock block = document.findBlockByNumber(static_cast<int>(position.line) - 1);
+  if (!block.isValid()) {
+    block = document.lastBlock();
+  }
+  const QString text = block.text();
+  qsizetype index = 0;
+  for (std::size_t column = 1; column < position.column && index < text.size(); ++column) {
+    index += text[index].isHighSurrogate() && index + 1 < text.size() ? 2 : 1;
+  }
+  return block.position() + static_cast<int>(index);
+}
+
+}  // namespace
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("Form2"));
@@ -44,6 +69,16 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   setTabOrder(Memo1, CHButton2);
   setTabOrder(CHButton2, CHButton1);
   Memo1->setFocus();
+
+  OpenInBrowserKey = new QShortcut(QKeySequence(Qt::Key_F12), this);
+  OpenInBrowserKey->setObjectName(QStringLiteral("OpenInBrowserKey"));
+  bidquill::ConnectHandler(OpenInBrowserKey, &QShortcut::activated, this, &TForm2::OpenInBrowser);
+  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Memo1, &QPlainTextEdit::customContextMenuRequested, this, &TForm2::Memo1ContextPopup);
+
+  PageCheck = new TPageCheckWindow(this);
+  connect(PageCheck, &TPageCheckWindow::FindingChosen, this,
+          [this](const bidquill::Finding& finding) { SelectSpot(finding.begin, finding.end); });
 }
 
 void TForm2::ShowSource(const std::string& page) {
@@ -53,6 +88,50 @@ void TForm2::ShowSource(const std::string& page) {
   show();
   raise();
   activateWindow();
+}
+
+void TForm2::ShowChecked(const std::string& page, const bidquill::TListing& listing,
+                         const bidquill::PageTrace& trace,
+                         const std::filesystem::path& outputFolder) {
+  ShowSource(page);
+  preview_.Remember(page, outputFolder);
+  PageCheck->ShowFindings(bidquill::CheckPage(page, listing, trace, bidquill::QtKnowsEncoding),
+                          *this);
+}
+
+void TForm2::SelectSpot(bidquill::TextPosition begin, bidquill::TextPosition end) {
+  QTextCursor cursor(Memo1->document());
+  cursor.setPosition(DocumentPosition(*Memo1->document(), begin));
+  cursor.setPosition(DocumentPosition(*Memo1->document(), end), QTextCursor::KeepAnchor);
+  Memo1->setTextCursor(cursor);
+  Memo1->ensureCursorVisible();
+  show();
+  raise();
+  activateWindow();
+  Memo1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::OpenInBrowser() {
+  preview_.Open();
+}
+
+void TForm2::Memo1ContextPopup(const QPoint& at) {
+  QMenu* menu = Memo1->createStandardContextMenu(at);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addSeparator();
+  QAction* open = menu->addAction(QStringLiteral("Open in Browser"));
+  open->setObjectName(QStringLiteral("OpenInBrowser"));
+  open->setShortcut(OpenInBrowserKey->key());
+  bidquill::ConnectHandler(open, &QAction::triggered, this, &TForm2::OpenInBrowser);
+  menu->popup(Memo1->viewport()->mapToGlobal(at));
+}
+
+void TForm2::hideEvent(QHideEvent* event) {
+  // The findings belong with the page: closing the source window closes their window too.
+  if (!event->spontaneous()) {
+    PageCheck->hide();
+  }
+  QWidget::hideEvent(event);
 }
 
 void TForm2::CHButton1Click() {

@@ -19,58 +19,14 @@ for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "build_page.sh: $tool is not installed" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "build_page.sh: $*" >&2
-  for log in program openbox; do
-    if [ -s "$work/$log.log" ]; then
-      echo "--- $log output ---" >&2
-      cat "$work/$log.log" >&2
-    fi
-  done
-  exit 1
-}
-
-# Runs the command until it succeeds or the given number of seconds has passed.
-wait_until() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/x_session.sh"
 
 # The page file is written beside the program, so the program runs from a folder of its own.
 cp "$program" "$work/bidquill"
 
-# Xvfb picks a free display number itself and writes it to the given descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_until 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-
+start_x_server 1024x768
 if $with_window_manager; then
-  # Openbox with its default settings; whatever it keeps goes into the work folder.
-  XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable \
-    >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  wait_until 10 wmctrl -m || fail "Openbox did not start"
+  start_window_manager
 fi
 
 printf '<h1>%%name%%</h1>\n<p>%%description%%</p>\n%%body%%\n<a href="mailto:%%email%%">%%email%%</a>\n' \

@@ -7,11 +7,13 @@
 namespace bidquill::testing {
 namespace {
 
-// The text being expanded and, when followed, the origin of each of its bytes.
+// The text being expanded and, when followed, the origin of each of its bytes and the places
+// where empty text was put in.
 struct Work {
   std::string text;
   std::vector<Origin> origins;
   bool followed = false;
+  std::vector<EmptySpot> spots;
 
   void Replace(std::size_t at, std::size_t count, std::string_view value, Origin origin) {
     text.replace(at, count, value);
@@ -19,6 +21,22 @@ struct Work {
       origins.erase(origins.begin() + static_cast<std::ptrdiff_t>(at),
                     origins.begin() + static_cast<std::ptrdiff_t>(at + count));
       origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(at), value.size(), origin);
+      // A spot inside the replaced bytes goes with them; those after them move.
+      std::vector<EmptySpot> moved;
+      for (const EmptySpot& spot : spots) {
+        if (spot.at <= at) {
+          moved.push_back(spot);
+        }
+      }
+      if (value.empty()) {
+        moved.push_back({at, origin});
+      }
+      for (const EmptySpot& spot : spots) {
+        if (spot.at >= at + count) {
+          moved.push_back({spot.at - count + value.size(), spot.origin});
+        }
+      }
+      spots = std::move(moved);
     }
   }
 };
@@ -43,7 +61,8 @@ struct Pass {
 // Replaces the leftmost occurrence until none is left. Returns false when the cap is reached and
 // the token is still there. `largest` grows to the largest size the text had.
 bool RepeatLeftmost(Work& work, const Pass& pass, const TListing& listing, std::size_t cap,
-                    std::size_t& largest, std::size_t limit, bool searchFromStart) {
+                    std::size_t& largest, std::size_t limit, bool searchFromStart,
+                    std::size_t& replaced) {
   // Nothing before the last replacement changed, and no occurrence started there; so the
   // leftmost occurrence starts no earlier than a token's length before that replacement. The
   // search may start there, or, as the procedure is written, at the beginning.
@@ -54,6 +73,7 @@ bool RepeatLeftmost(Work& work, const Pass& pass, const TListing& listing, std::
     }
     const std::size_t at = work.text.find(pass.token, from);
     if (at == std::string::npos) {
+      replaced = k;
       return true;
     }
     if (k == cap) {
@@ -68,27 +88,18 @@ bool RepeatLeftmost(Work& work, const Pass& pass, const TListing& listing, std::
   }
 }
 
+// One left-to-right sweep over the text the pass received: each occurrence found without overlap
+// is replaced once, and the inserted text is not searched again.
 Work ReplaceEachOnce(const Work& work, const Pass& pass) {
-  Work out{{}, {}, work.followed};
-  const auto copy = [&](std::size_t from, std::size_t to) {
-    out.text += work.text.substr(from, to - from);
-    if (work.followed) {
-      out.origins.insert(out.origins.end(),
-                         work.origins.begin() + static_cast<std::ptrdiff_t>(from),
-                         work.origins.begin() + static_cast<std::ptrdiff_t>(to));
-    }
-  };
-  std::size_t done = 0;
+  Work out = work;
+  // The replacements so far: each moved the occurrences ahead by the same amount.
+  std::size_t replaced = 0;
   for (std::size_t at = work.text.find(pass.token); at != std::string::npos;
-       at = work.text.find(pass.token, done)) {
-    copy(done, at);
-    out.text += pass.value;
-    if (work.followed) {
-      out.origins.insert(out.origins.end(), pass.value.size(), pass.OriginOf(0));
-    }
-    done = at + pass.token.size();
+       at = work.text.find(pass.token, at + pass.token.size())) {
+    out.Replace(at + replaced * pass.value.size() - replaced * pass.token.size(), pass.token.size(),
+                pass.value, pass.OriginOf(0));
+    ++replaced;
   }
-  copy(done, work.text.size());
   return out;
 }
 
@@ -105,6 +116,7 @@ struct Result {
   // The largest size the text had after a step that counts: a replacement of a pass that ends
   // or of a pass done as one sweep (0 when there was none).
   std::size_t largest = 0;
+  std::size_t picturesFilled = 0;  // the replacements of the picture pass
 };
 
 Result Expand(std::string_view text, const TListing& listing, const Settings& settings) {
@@ -132,15 +144,19 @@ Result Expand(std::string_view text, const TListing& listing, const Settings& se
   };
 
   Result result;
-  Work work{std::string(text), {}, settings.followOrigins};
+  Work work{std::string(text), {}, settings.followOrigins, {}};
   if (work.followed) {
     work.origins.assign(text.size(), Origin{});
   }
   for (const Pass& pass : passes) {
     const Work before = settings.replaceEndlessOnce ? work : Work{};
     std::size_t largestInPass = 0;
+    std::size_t replaced = 0;
     if (RepeatLeftmost(work, pass, listing, settings.cap, largestInPass, settings.limit,
-                       settings.searchFromStart)) {
+                       settings.searchFromStart, replaced)) {
+      if (pass.inTurn) {
+        result.picturesFilled = replaced;
+      }
       result.largest = std::max(result.largest, largestInPass);
       if (result.largest > settings.limit) {
         break;
@@ -199,7 +215,8 @@ std::optional<std::string> LiteralExpandWithin(std::string_view text, const TLis
 LiteralPage LiteralExpandWithOrigins(std::string_view text, const TListing& listing,
                                      std::size_t replacementCap) {
   Result result = Expand(text, listing, {replacementCap, true, std::string::npos, true});
-  LiteralPage page{std::move(result.work->text), {}};
+  LiteralPage page{
+      std::move(result.work->text), {}, std::move(result.work->spots), result.picturesFilled};
   const std::vector<Origin>& origins = result.work->origins;
   for (std::size_t at = 0; at < origins.size(); ++at) {
     if (at == 0 || origins[at] != origins[at - 1]) {

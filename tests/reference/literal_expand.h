@@ -41,10 +41,14 @@ std::optional<std::string> LiteralExpandWithin(std::string_view text, const TLis
 
 // The page of LiteralExpandReplacingEndlessOnce, with the origin of each of its bytes followed
 // through every replacement (a replacement's bytes come from its pass's field, or from the link
-// it took) and given as runs.
+// it took) and given as runs; the places where a replacement put in empty text, moved by every
+// later replacement and dropped by one whose token held them; and the number of replacements the
+// picture pass made.
 struct LiteralPage {
   std::string page;
   std::vector<OriginRun> origins;
+  std::vector<EmptySpot> emptySpots;
+  std::size_t picturesFilled = 0;
 };
 LiteralPage LiteralExpandWithOrigins(std::string_view text, const TListing& listing,
                                      std::size_t replacementCap);

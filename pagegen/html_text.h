@@ -1,0 +1,31 @@
+#pragma once
+
+// The character classes and comparisons in which HTML reads its names and keywords: ASCII only,
+// without regard to case.
+
+#include <algorithm>
+#include <string_view>
+
+namespace bidquill::html {
+
+// The spaces that separate names and attributes: tab, LF, FF, CR and space.
+inline bool IsSpace(char c) {
+  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+inline bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+inline char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `text` starts with `lowerPrefix`, which is in lower case, in any case.
+inline bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
+  return text.size() >= lowerPrefix.size() &&
+         std::equal(lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
+                    [](char prefix, char c) { return prefix == Lower(c); });
+}
+
+}  // namespace bidquill::html

@@ -1,0 +1,60 @@
+# Shared by the end-to-end scripts that drive the real program in a private X server; they source
+# it. It makes a work folder, $work, which is removed at exit, when the processes whose ids are in
+# $app_pid, $wm_pid and $xvfb_pid are ended too, and offers:
+#   fail MESSAGE...              ends the script, showing what the program and Openbox printed
+#                                (to $work/program.log and $work/openbox.log)
+#   wait_until SECONDS COMMAND   runs the command until it succeeds or the time has passed
+#   start_x_server SIZE          a private Xvfb of that size (1024x768); sets DISPLAY
+#   start_window_manager         Openbox with its default settings
+script_name=$(basename "$0")
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "$script_name: $*" >&2
+  for log in program openbox; do
+    if [ -s "$work/$log.log" ]; then
+      echo "--- $log output ---" >&2
+      cat "$work/$log.log" >&2
+    fi
+  done
+  exit 1
+}
+
+wait_until() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+start_x_server() {
+  # Xvfb picks a free display number itself and writes it to the given descriptor.
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_until 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  unset WAYLAND_DISPLAY
+  export QT_QPA_PLATFORM=xcb
+}
+
+start_window_manager() {
+  # Whatever Openbox keeps goes into the work folder.
+  XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable \
+    >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_until 10 wmctrl -m || fail "Openbox did not start"
+}
