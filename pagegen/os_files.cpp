@@ -24,6 +24,10 @@ constexpr std::size_t kUnknownSizeBuffer = 65536;
 // Buffers from this size on are worth backing with large pages (a few of them at least).
 constexpr std::size_t kLargeBuffer = std::size_t{4} << 20;
 
+// The most bytes handed to one write call: a stop request is looked for between them, and the
+// disk follows the writing at this distance.
+constexpr std::size_t kWritePart = std::size_t{4} << 20;
+
 // How many names to try for the temporary file before giving up.
 constexpr int kTemporaryNameAttempts = 100;
 
@@ -165,7 +169,8 @@ Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
   return {};  // closing the file lets writers in again
 }
 
-WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
+WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes,
+                                std::stop_token stop) {
   const std::filesystem::path target = FollowLink(file);
 
   bool exists = false;
@@ -182,21 +187,31 @@ WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_v
     platform::TakeOverAttributes(target, out);
   }
 
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
+  static_assert(kWritePart <= kMaxChunk);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    if (stop.stop_requested()) {
+      return {WriteStep::kStopped, {}};
+    }
     std::size_t written = 0;
-    if (auto status = out.Write(data, std::min(left, kMaxChunk), written); !status.ok) {
+    if (auto status =
+            out.Write(bytes.data() + done, std::min(bytes.size() - done, kWritePart), written);
+        !status.ok) {
       return Failed(WriteStep::kWrite, std::move(status));
     }
     if (written == 0) {
       return {WriteStep::kWrite, platform::DiskFullReason()};
     }
-    data += written;
-    left -= written;
+    if (auto status = platform::WriteBehind(out, done, done + written); !status.ok) {
+      return Failed(WriteStep::kWrite, std::move(status));
+    }
+    done += written;
   }
   if (auto status = out.FlushAndClose(); !status.ok) {
     return Failed(WriteStep::kWrite, std::move(status));
+  }
+  if (stop.stop_requested()) {
+    return {WriteStep::kStopped, {}};
   }
   if (auto status = platform::PutInPlace(temporary.path(), target, exists); !status.ok) {
     return Failed(WriteStep::kCreate, std::move(status));
