@@ -1,5 +1,6 @@
 #include "ui/Unit2.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
@@ -11,6 +12,19 @@
 #include "ui/Placing.h"
 #include "ui/TextConversion.h"
 #include "ui/WindowFont.h"
+
+namespace {
+
+// The wait cursor over all the program's windows for as long as it lives.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("Form2"));
@@ -47,8 +61,12 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void TForm2::ShowSource(const std::string& page) {
-  // One call that replaces the whole document: fast even for pages of several megabytes.
-  Memo1->setPlainText(bidquill::PageText(page));
+  {
+    // One call that replaces the whole document: fast even for pages of several megabytes, yet
+    // a page of hundreds takes a while, with the window busy.
+    const WaitCursor busy;
+    Memo1->setPlainText(bidquill::PageText(page));
+  }
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
