@@ -103,11 +103,14 @@ void TBackgroundBuild::PageMade(StepOutcome outcome) {
     return;
   }
   try {
+    // A very large page keeps the GUI thread busy for a while: the dialog says so first.
+    SetProgressLabel(QStringLiteral("Showing the page..."));
     showSource_(outcome.page);
   } catch (...) {
     End(std::current_exception());
     return;
   }
+  SetProgressLabel(QStringLiteral("Saving the page..."));
   RunStep(
       [page = std::move(outcome.page), folder = outputFolder_](std::stop_token stop) {
         bidquill::SavePage(page, folder.empty() ? bidquill::ProgramFolder() : folder, stop);
@@ -177,6 +180,14 @@ void TBackgroundBuild::UpdateProgress() {
   const int shift = ShiftToFit(total);
   progressBar_->setRange(0, static_cast<int>(total >> shift));
   progressBar_->setValue(static_cast<int>(done_.load(std::memory_order_relaxed) >> shift));
+}
+
+void TBackgroundBuild::SetProgressLabel(const QString& text) {
+  if (progress_ != nullptr) {
+    progress_->setLabelText(text);
+    UpdateProgress();
+    progress_->repaint();  // now: the event loop may not run again for a while
+  }
 }
 
 void TBackgroundBuild::CloseProgress() {

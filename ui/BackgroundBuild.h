@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
 #include "pagegen/listing.h"
@@ -81,6 +82,7 @@ class TBackgroundBuild : public QObject {
 
   void ShowProgress();
   void UpdateProgress();
+  void SetProgressLabel(const QString& text);
   void CloseProgress();
 
   QWidget* window_;
