@@ -24,6 +24,9 @@ constexpr std::size_t kUnknownSizeBuffer = 65536;
 // Buffers from this size on are worth backing with large pages (a few of them at least).
 constexpr std::size_t kLargeBuffer = std::size_t{4} << 20;
 
+// The most bytes asked for in one read call: a stop request is looked for between them.
+constexpr std::size_t kReadPart = std::size_t{8} << 20;
+
 // The most bytes handed to one write call: a stop request is looked for between them, and the
 // disk follows the writing at this distance.
 constexpr std::size_t kWritePart = std::size_t{4} << 20;
@@ -136,7 +139,7 @@ void ReserveBuffer(std::string& buffer, std::size_t capacity) {
   }
 }
 
-Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
+Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes, std::stop_token stop) {
   bytes.clear();
   File in;
   if (auto status = File::OpenToRead(file, in); !status.ok) {
@@ -148,24 +151,30 @@ Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
     capacity = static_cast<std::size_t>(size) + 1;
   }
   ReserveBuffer(bytes, capacity);
-  bytes.resize(capacity);
+  static_assert(kReadPart <= kMaxChunk);
   std::size_t length = 0;
   for (;;) {
-    if (length == bytes.size()) {
-      bytes.resize(bytes.size() * 2);
+    if (stop.stop_requested()) {
+      bytes.clear();
+      return {false, {}};
     }
+    if (length == bytes.capacity()) {
+      ReserveBuffer(bytes, bytes.capacity() * 2);
+    }
+    const std::size_t part = std::min(bytes.capacity() - length, kReadPart);
+    bytes.resize(length + part);
     std::size_t got = 0;
-    auto status = in.Read(bytes.data() + length, std::min(bytes.size() - length, kMaxChunk), got);
+    auto status = in.Read(bytes.data() + length, part, got);
     if (!status.ok) {
       bytes.clear();
       return status;
     }
+    length += got;
+    bytes.resize(length);
     if (got == 0) {
       break;
     }
-    length += got;
   }
-  bytes.resize(length);
   return {};  // closing the file lets writers in again
 }
 

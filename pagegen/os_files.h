@@ -48,8 +48,11 @@ bool IsExistingFile(const std::filesystem::path& path);
 
 // Reads the whole file into bytes, opened for reading only while other processes are kept from
 // writing it: a share mode that denies writers on Windows, a shared lock elsewhere (a file that
-// another process holds with an exclusive lock cannot be opened).
-Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
+// another process holds with an exclusive lock cannot be opened). A stop request is looked for
+// between the parts of the reading; it ends the reading with nothing read and a failure without
+// a reason, which the caller tells from the others by its stop token.
+Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes,
+                     std::stop_token stop = {});
 
 // The folder that holds the running executable, as the OS reports it.
 Status ExecutableFolder(std::filesystem::path& folder);

@@ -42,8 +42,8 @@ std::string MakePage(const TListing& listing, std::stop_token stop,
   ExpandOptions options;
   options.stop = stop;
   options.progress = progress;
-  std::string page =
-      ExpandTemplate(ReadTemplateFile(os::PathFromText(listing.TemplatePath)), listing, options);
+  std::string page = ExpandTemplate(ReadTemplateFile(os::PathFromText(listing.TemplatePath), stop),
+                                    listing, options);
   // A stop asked for in the last progress report still counts: nothing is shown.
   if (stop.stop_requested()) {
     throw BuildCancelled();
