@@ -36,7 +36,7 @@ extern char** environ;
 namespace bidquill::bench {
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 constexpr double kTarget = 3.0;
 
 // A fresh folder under the system's temporary folder, removed with its files at the end.
