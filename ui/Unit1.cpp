@@ -19,7 +19,6 @@
 #include <QToolButton>
 
 #include "pagegen/listing.h"
-#include "pagegen/page_build.h"
 #include "ui/BackgroundBuild.h"
 #include "ui/Bevel.h"
 #include "ui/CHButton.h"
