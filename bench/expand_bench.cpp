@@ -3,7 +3,7 @@
 //      1 MiB template with 20,000 tokens;
 //   2. growth of the time with the size of a token-dense template (one token per 50 bytes),
 //      1 MiB against 4 MiB;
-//   3. a 64 MiB typical HTML template against one memcpy of the same bytes;
+//   3. a 64 MiB typical HTML template against copying it into a fresh string;
 //   4. peak resident memory of expanding that 64 MiB template, measured in a fresh child process;
 //   5. the worst-case table: adversarial listings against ordinary ones (worst_case_table.cpp).
 // All times come from one run. The two sides of figures 2 and 3 are timed alternately, and the
@@ -26,6 +26,7 @@
 #include "bench/check_bench.h"
 #include "bench/child_process.h"
 #include "bench/demo_listing.h"
+#include "bench/typical_template.h"
 #include "bench/worst_case_table.h"
 #include "pagegen/template.h"
 #include "reference/literal_expand.h"
@@ -33,27 +34,16 @@
 namespace bidquill {
 namespace {
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
-constexpr std::size_t kTypicalSize = 64 * kMiB;
+using bench::AppendFiller;
+using bench::kMiB;
+using bench::kTypicalSize;
+using bench::TypicalTemplate;
+
 constexpr const char* kMemoryChildFlag = "--peak-memory-child";
 
 constexpr std::string_view kTokens[] = {"%name%",      "%description%", "%shipping%",
                                         "%condition%", "%email%",       "%picture%",
                                         "%auction%",   "%body%",        "%image%"};
-
-// HTML text without tokens, cycled through to fill the space between them.
-constexpr std::string_view kFiller =
-    "<tr><td class=\"item\">Solid brass, green glass shade</td><td align=\"right\">"
-    "12.50</td></tr>\r\n<p>Shipped within two working days after payment.</p>\r\n";
-
-void AppendFiller(std::string& text, std::size_t count) {
-  while (count > 0) {
-    const std::size_t at = text.size() % kFiller.size();
-    const std::size_t take = std::min(count, kFiller.size() - at);
-    text.append(kFiller.substr(at, take));
-    count -= take;
-  }
-}
 
 // `size` bytes holding `tokens` tokens, evenly spread, going through all nine in turn.
 std::string TokenTemplate(std::size_t size, std::size_t tokens) {
@@ -65,39 +55,6 @@ std::string TokenTemplate(std::size_t size, std::size_t tokens) {
     text += token;
   }
   AppendFiller(text, size - text.size());
-  return text;
-}
-
-// A page as a seller would write it: a head with the usual tokens, then table rows and
-// paragraphs with an occasional "%" of their own (widths in per cent), and one "%picture%" every
-// 4 KiB.
-std::string TypicalTemplate(std::size_t size) {
-  constexpr std::string_view kHead =
-      "<html>\r\n<head><title>%name%</title></head>\r\n%body%\r\n<h1>%name%</h1>\r\n%image%\r\n"
-      "<table width=\"100%\"><tr><td>%description%</td></tr>\r\n"
-      "<tr><td>Shipping: %shipping%</td></tr><tr><td>Condition: %condition%</td></tr>\r\n"
-      "<tr><td>Questions: %email%</td></tr></table>\r\n"
-      "<p><a href=\"%auction%\">My other auctions</a></p>\r\n";
-  constexpr std::string_view kRow =
-      "<tr><td width=\"30%\">Detail</td><td>Solid brass base with a felt pad, shade of green "
-      "cased glass, original switch, cloth cord.</td></tr>\r\n";
-  constexpr std::string_view kPicture = "<img src=\"%picture%\">\r\n";
-  constexpr std::size_t kPictureEvery = 4096;
-  std::string text;
-  text.reserve(size);
-  text += kHead;
-  while (text.size() < size) {
-    const std::size_t blockEnd = std::min(size, text.size() + kPictureEvery);
-    while (text.size() + kRow.size() + kPicture.size() <= blockEnd) {
-      text += kRow;
-    }
-    AppendFiller(text, blockEnd - std::min(blockEnd, text.size() + kPicture.size()));
-    if (text.size() + kPicture.size() <= size) {
-      text += kPicture;
-    } else {
-      AppendFiller(text, size - text.size());
-    }
-  }
   return text;
 }
 
@@ -183,17 +140,24 @@ void BM_DensePair(benchmark::State& state) {
   ReportPair(state, bestSmall, bestLarge);
 }
 
+// The least any new page of the template's size costs: a fresh string with the template's bytes,
+// allocated, filled and released the ordinary way.
+double TimeFreshCopy(const std::string& text) {
+  const Clock::time_point start = Clock::now();
+  {
+    std::string copy(text);
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  return SecondsSince(start);
+}
+
 void BM_TypicalPair(benchmark::State& state) {
   const std::string& text = Typical();
-  std::string copy(text.size(), '\0');  // allocated and touched before the timing
   double bestCopy = std::numeric_limits<double>::infinity();
   double bestExpand = bestCopy;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    std::memcpy(copy.data(), text.data(), text.size());
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
-    const double timeCopy = SecondsSince(start);
+    const double timeCopy = TimeFreshCopy(text);
     const double timeExpand = TimeExpansion(text);
     bestCopy = std::min(bestCopy, timeCopy);
     bestExpand = std::min(bestExpand, timeExpand);
@@ -205,7 +169,7 @@ void BM_TypicalPair(benchmark::State& state) {
 constexpr const char* kLiteralName = "literal/1MiB_20000_tokens";
 constexpr const char* kFastName = "expand/1MiB_20000_tokens";
 constexpr const char* kDenseName = "expand/dense_1MiB_vs_4MiB";
-constexpr const char* kTypicalName = "memcpy_vs_expand/typical_64MiB";
+constexpr const char* kTypicalName = "fresh_copy_vs_expand/typical_64MiB";
 
 // Prints as usual and keeps, per benchmark, the best time per iteration and the best value of
 // each of the pair counters over all repetitions.
@@ -302,9 +266,9 @@ void PrintSummary(const SummaryReporter& times, const PeakMemory& memory) {
   if (typical.firstMs > 0 && typical.secondMs > 0) {
     const double ratio = typical.secondMs / typical.firstMs;
     std::printf(
-        "  3. typical 64 MiB page: memcpy %.2f ms, expansion %.2f ms -> %.1fx memcpy "
-        "(target <= 16x): %s\n",
-        typical.firstMs, typical.secondMs, ratio, Verdict(ratio <= 16));
+        "  3. typical 64 MiB page: fresh copy %.2f ms, expansion %.2f ms -> %.2fx the fresh copy "
+        "(target <= 1.2x): %s\n",
+        typical.firstMs, typical.secondMs, ratio, Verdict(ratio <= 1.2));
   }
   if (memory.peakMiB > 0) {
     const double ratio = memory.peakMiB / (static_cast<double>(kTypicalSize) / kMiB);

@@ -24,6 +24,13 @@ constexpr std::size_t kUnknownSizeBuffer = 65536;
 // Buffers from this size on are worth backing with large pages (a few of them at least).
 constexpr std::size_t kLargeBuffer = std::size_t{4} << 20;
 
+// The most bytes asked for in one read call: a stop request is looked for between them.
+constexpr std::size_t kReadPart = std::size_t{8} << 20;
+
+// The most bytes handed to one write call: a stop request is looked for between them, and the
+// disk follows the writing at this distance.
+constexpr std::size_t kWritePart = std::size_t{4} << 20;
+
 // How many names to try for the temporary file before giving up.
 constexpr int kTemporaryNameAttempts = 100;
 
@@ -132,7 +139,7 @@ void ReserveBuffer(std::string& buffer, std::size_t capacity) {
   }
 }
 
-Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
+Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes, std::stop_token stop) {
   bytes.clear();
   File in;
   if (auto status = File::OpenToRead(file, in); !status.ok) {
@@ -144,28 +151,35 @@ Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
     capacity = static_cast<std::size_t>(size) + 1;
   }
   ReserveBuffer(bytes, capacity);
-  bytes.resize(capacity);
+  static_assert(kReadPart <= kMaxChunk);
   std::size_t length = 0;
   for (;;) {
-    if (length == bytes.size()) {
-      bytes.resize(bytes.size() * 2);
+    if (stop.stop_requested()) {
+      bytes.clear();
+      return {false, {}};
     }
+    if (length == bytes.capacity()) {
+      ReserveBuffer(bytes, bytes.capacity() * 2);
+    }
+    const std::size_t part = std::min(bytes.capacity() - length, kReadPart);
+    bytes.resize(length + part);
     std::size_t got = 0;
-    auto status = in.Read(bytes.data() + length, std::min(bytes.size() - length, kMaxChunk), got);
+    auto status = in.Read(bytes.data() + length, part, got);
     if (!status.ok) {
       bytes.clear();
       return status;
     }
+    length += got;
+    bytes.resize(length);
     if (got == 0) {
       break;
     }
-    length += got;
   }
-  bytes.resize(length);
   return {};  // closing the file lets writers in again
 }
 
-WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
+WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes,
+                                std::stop_token stop) {
   const std::filesystem::path target = FollowLink(file);
 
   bool exists = false;
@@ -182,21 +196,31 @@ WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_v
     platform::TakeOverAttributes(target, out);
   }
 
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
+  static_assert(kWritePart <= kMaxChunk);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    if (stop.stop_requested()) {
+      return {WriteStep::kStopped, {}};
+    }
     std::size_t written = 0;
-    if (auto status = out.Write(data, std::min(left, kMaxChunk), written); !status.ok) {
+    if (auto status =
+            out.Write(bytes.data() + done, std::min(bytes.size() - done, kWritePart), written);
+        !status.ok) {
       return Failed(WriteStep::kWrite, std::move(status));
     }
     if (written == 0) {
       return {WriteStep::kWrite, platform::DiskFullReason()};
     }
-    data += written;
-    left -= written;
+    if (auto status = platform::WriteBehind(out, done, done + written); !status.ok) {
+      return Failed(WriteStep::kWrite, std::move(status));
+    }
+    done += written;
   }
   if (auto status = out.FlushAndClose(); !status.ok) {
     return Failed(WriteStep::kWrite, std::move(status));
+  }
+  if (stop.stop_requested()) {
+    return {WriteStep::kStopped, {}};
   }
   if (auto status = platform::PutInPlace(temporary.path(), target, exists); !status.ok) {
     return Failed(WriteStep::kCreate, std::move(status));

@@ -6,6 +6,7 @@
 // and the callers turn it into the message the seller sees.
 
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,11 @@ struct Status {
 
 // Which step of ReplaceFileContents failed.
 enum class WriteStep {
-  kNone,    // the file was written
-  kCreate,  // the file could not be created or replaced; nothing was changed
-  kWrite,   // writing or flushing the new contents failed; nothing was changed
+  kNone,     // the file was written
+  kCreate,   // the file could not be created or replaced; nothing was changed
+  kWrite,    // writing or flushing the new contents failed; nothing was changed
+  kStopped,  // a stop was requested before the new contents took the old ones' place; nothing
+             // was changed
 };
 
 struct WriteStatus {
@@ -45,8 +48,11 @@ bool IsExistingFile(const std::filesystem::path& path);
 
 // Reads the whole file into bytes, opened for reading only while other processes are kept from
 // writing it: a share mode that denies writers on Windows, a shared lock elsewhere (a file that
-// another process holds with an exclusive lock cannot be opened).
-Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
+// another process holds with an exclusive lock cannot be opened). A stop request is looked for
+// between the parts of the reading; it ends the reading with nothing read and a failure without
+// a reason, which the caller tells from the others by its stop token.
+Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes,
+                     std::stop_token stop = {});
 
 // The folder that holds the running executable, as the OS reports it.
 Status ExecutableFolder(std::filesystem::path& folder);
@@ -64,6 +70,9 @@ void ReserveBuffer(std::string& buffer, std::size_t capacity);
 // ReplaceFileW carries them over (Windows). A target that is a folder, or an existing file with
 // no write permission at all (read-only on Windows), is refused as not creatable. A symbolic
 // link at the target is followed, so the link stays and the file it names is replaced.
-WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes);
+// A stop request is looked for between the parts of the writing and once more just before the
+// new file takes the old one's place; it ends the writing like a failure, with kStopped.
+WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes,
+                                std::stop_token stop = {});
 
 }  // namespace bidquill::os

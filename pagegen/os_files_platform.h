@@ -76,6 +76,13 @@ Status PutInPlace(const std::filesystem::path& replacement, const std::filesyste
 // Deletes a file, ignoring any error.
 void RemoveFile(const std::filesystem::path& path);
 
+// Starts writing bytes [from, to) of the file, just written, to the disk without waiting for
+// them, and waits until the bytes before `from` are on the disk: the disk follows the writing a
+// part behind, so that the final flush has only the last part left to wait for. Reports a failure
+// to write those bytes. Where the system has no such call this does nothing, and the final flush
+// does all of it.
+Status WriteBehind(File& file, std::uint64_t from, std::uint64_t to);
+
 // Asks the system to back the given memory, not yet touched, with large pages where it can; does
 // nothing where it cannot.
 void AdviseLargePages(void* data, std::size_t size);

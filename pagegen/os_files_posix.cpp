@@ -192,6 +192,29 @@ std::string DiskFullReason() {
   return Failure(ENOSPC).reason;
 }
 
+Status WriteBehind(File& file, std::uint64_t from, std::uint64_t to) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  const int descriptor = Descriptor(file);
+  ::sync_file_range(descriptor, static_cast<off_t>(from), static_cast<off_t>(to - from),
+                    SYNC_FILE_RANGE_WRITE);
+  // The wait reports a failure to write (a full disk, say) only once: the final flush would not
+  // see it again.
+  if (from > 0 && ::sync_file_range(descriptor, 0, static_cast<off_t>(from),
+                                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                        SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+    // EINVAL, ESPIPE, ENOSYS: nothing this call can do for the file; the final flush does it all.
+    if (errno != EINVAL && errno != ESPIPE && errno != ENOSYS) {
+      return Failure(errno);
+    }
+  }
+#else
+  (void)file;
+  (void)from;
+  (void)to;
+#endif
+  return {};
+}
+
 void AdviseLargePages(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
   // Only whole huge pages inside the range are advised; the advice is a hint, and a system that

@@ -170,6 +170,11 @@ std::string DiskFullReason() {
   return Failure(ERROR_HANDLE_DISK_FULL).reason;
 }
 
+Status WriteBehind(File& /*file*/, std::uint64_t /*from*/, std::uint64_t /*to*/) {
+  // Windows flushes a file only as a whole: the final flush writes all of it.
+  return {};
+}
+
 void AdviseLargePages(void* /*data*/, std::size_t /*size*/) {
   // Large pages on Windows need a privilege and an allocation of their own: plain pages here.
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "pagegen/file_error.h"
+#include "pagegen/errors.h"
 #include "pagegen/os_files.h"
 #include "pagegen/page_file.h"
 #include "pagegen/template.h"
@@ -16,53 +16,66 @@ namespace {
 // everything before (the template check, the page shown) happens whatever becomes of it.
 template <typename OutputFolder>
 void RunBuild(const TListing& listing, const MessageSink& ShowError, const MessageSink& ShowSource,
-              const ExpandOptions& options, const OutputFolder& outputFolder) {
-  std::string work;
-
-  const auto templatePath = os::PathFromText(listing.TemplatePath);
-  if (listing.TemplatePath.empty() || !os::IsExistingFile(templatePath)) {
-    ShowError("You must select a template");
+              std::stop_token stop, const ProgressCallback& progress, PageTrace* trace,
+              const OutputFolder& outputFolder) {
+  if (!TemplateChosen(listing)) {
+    ShowError(kNoTemplateMessage);
     return;
   }
-
-  work = ReadTemplateFile(templatePath);
-  work = ExpandTemplate(work, listing, options);
+  const std::string page = MakePage(listing, stop, progress, trace);
 
   // Shown before it is saved: if saving fails, the seller can still copy the page.
-  ShowSource(work);
+  ShowSource(page);
 
-  WritePageFile(outputFolder() / kPageFileName, work);
-}
-
-ExpandOptions Controlled(std::stop_token stop, const ProgressCallback& progress, PageTrace* trace) {
-  ExpandOptions options;
-  options.stop = std::move(stop);
-  options.progress = progress;
-  if (trace != nullptr) {
-    TraceInto(options, *trace);
-  }
-  return options;
+  SavePage(page, outputFolder(), std::move(stop));
 }
 
 }  // namespace
 
+bool TemplateChosen(const TListing& listing) {
+  return !listing.TemplatePath.empty() &&
+         os::IsExistingFile(os::PathFromText(listing.TemplatePath));
+}
+
+std::string MakePage(const TListing& listing, std::stop_token stop,
+                     const ProgressCallback& progress, PageTrace* trace) {
+  ExpandOptions options;
+  options.stop = stop;
+  options.progress = progress;
+  if (trace != nullptr) {
+    TraceInto(options, *trace);
+  }
+  std::string page = ExpandTemplate(ReadTemplateFile(os::PathFromText(listing.TemplatePath), stop),
+                                    listing, options);
+  // A stop asked for in the last progress report still counts: nothing is shown.
+  if (stop.stop_requested()) {
+    throw BuildCancelled();
+  }
+  return page;
+}
+
+std::filesystem::path ProgramFolder() {
+  std::filesystem::path folder;
+  const auto status = os::ExecutableFolder(folder);
+  if (!status.ok) {
+    throw FileError(std::string("Cannot create file \"") + kPageFileName + "\". " + status.reason);
+  }
+  return folder;
+}
+
+void SavePage(std::string_view page, const std::filesystem::path& folder, std::stop_token stop) {
+  WritePageFile(folder / kPageFileName, page, std::move(stop));
+}
+
 void BuildPage(const TListing& listing, const MessageSink& ShowError, const MessageSink& ShowSource,
                std::stop_token stop, const ProgressCallback& progress, PageTrace* trace) {
-  RunBuild(listing, ShowError, ShowSource, Controlled(std::move(stop), progress, trace), [] {
-    std::filesystem::path folder;
-    const auto status = os::ExecutableFolder(folder);
-    if (!status.ok) {
-      throw FileError(std::string("Cannot create file \"") + kPageFileName + "\". " +
-                      status.reason);
-    }
-    return folder;
-  });
+  RunBuild(listing, ShowError, ShowSource, std::move(stop), progress, trace, ProgramFolder);
 }
 
 void BuildPageInFolder(const TListing& listing, const MessageSink& ShowError,
                        const MessageSink& ShowSource, const std::filesystem::path& outputFolder,
                        std::stop_token stop, const ProgressCallback& progress, PageTrace* trace) {
-  RunBuild(listing, ShowError, ShowSource, Controlled(std::move(stop), progress, trace),
+  RunBuild(listing, ShowError, ShowSource, std::move(stop), progress, trace,
            [&outputFolder] { return outputFolder; });
 }
 

@@ -1,12 +1,14 @@
 #include "pagegen/page_file.h"
 
+#include <utility>
+
 #include "pagegen/file_error.h"
 #include "pagegen/os_files.h"
 
 namespace bidquill {
 
-void WritePageFile(const std::filesystem::path& file, std::string_view page) {
-  const auto status = os::ReplaceFileContents(file, page);
+void WritePageFile(const std::filesystem::path& file, std::string_view page, std::stop_token stop) {
+  const auto status = os::ReplaceFileContents(file, page, std::move(stop));
   switch (status.failed) {
     case os::WriteStep::kNone:
       return;
@@ -15,6 +17,8 @@ void WritePageFile(const std::filesystem::path& file, std::string_view page) {
                       status.reason);
     case os::WriteStep::kWrite:
       throw FileError("Stream write error");
+    case os::WriteStep::kStopped:
+      throw BuildCancelled();
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stop_token>
 #include <string_view>
 
 namespace bidquill {
@@ -10,7 +11,10 @@ namespace bidquill {
 // and leaves no stray file behind. Throws FileError `Cannot create file "<absolute path>".
 // <reason>` when the file cannot be created or replaced (among others: its folder is missing or
 // not writable, a folder stands in its place, or it exists and is read-only), and
-// "Stream write error" when writing stops part-way (for example the disk is full).
-void WritePageFile(const std::filesystem::path& file, std::string_view page);
+// "Stream write error" when writing stops part-way (for example the disk is full). A stop request
+// that comes before the new page has taken the old one's place ends the writing with
+// BuildCancelled, and leaves the old file as it was and no stray file behind.
+void WritePageFile(const std::filesystem::path& file, std::string_view page,
+                   std::stop_token stop = {});
 
 }  // namespace bidquill

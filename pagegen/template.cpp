@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pagegen/origin_runs.h"
+#include "pagegen/os_files.h"
 #include "pagegen/page_size.h"
 #include "pagegen/token_pass.h"
 #include "pagegen/token_search.h"
@@ -256,7 +257,9 @@ class Expansion {
     for (Island& island : islands_) {
       std::string().swap(island.next);
     }
-    page.reserve(pageSize_.size());
+    // The page is the one large buffer of the expansion: filled in large pages where the system
+    // has them, it costs far fewer page faults.
+    os::ReserveBuffer(page, pageSize_.size());
     std::size_t copied = 0;
     for (const Island& island : islands_) {
       Append(page, text_.substr(copied, island.begin - copied));

@@ -57,9 +57,12 @@ std::string ToWorkText(std::string_view bytes) {
   return text;
 }
 
-std::string ReadTemplateFile(const std::filesystem::path& file) {
+std::string ReadTemplateFile(const std::filesystem::path& file, std::stop_token stop) {
   std::string bytes;
-  const auto status = os::ReadWholeFile(file, bytes);
+  const auto status = os::ReadWholeFile(file, bytes, stop);
+  if (stop.stop_requested()) {
+    throw BuildCancelled();
+  }
   if (!status.ok) {
     throw FileError("Cannot open file \"" + os::PathText(os::AbsolutePath(file)) + "\". " +
                     status.reason);

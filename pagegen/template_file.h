@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,7 @@ std::string ToWorkText(std::string_view bytes);
 
 // Reads the whole template file, keeping other processes from writing it meanwhile, and returns
 // its work text. Throws FileError `Cannot open file "<absolute path>". <reason>` when the file
-// cannot be opened or read.
-std::string ReadTemplateFile(const std::filesystem::path& file);
+// cannot be opened or read, and BuildCancelled when a stop is requested while it is read.
+std::string ReadTemplateFile(const std::filesystem::path& file, std::stop_token stop = {});
 
 }  // namespace bidquill

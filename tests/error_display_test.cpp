@@ -17,8 +17,11 @@
 
 #include "pagegen/file_error.h"
 #include "pagegen/template.h"
+#include "support/build_ended.h"
 #include "support/control.h"
+#include "support/lock_in_other_process.h"
 #include "support/next_message.h"
+#include "support/platform.h"
 #include "support/temp_folder.h"
 #include "ui/CHButton.h"
 #include "ui/ErrorDisplay.h"
@@ -28,6 +31,7 @@
 namespace {
 
 using bidquill::testing::Control;
+using bidquill::testing::ReasonFor;
 using bidquill::testing::TempFolder;
 
 TEST(FinalFullStopTest, AddedUnlessTheTextEndsInAFullStopOrACharacterBeforeIt) {
@@ -56,16 +60,18 @@ TEST(FinalFullStopTest, AddedUnlessTheTextEndsInAFullStopOrACharacterBeforeIt) {
   }
 }
 
-// Clicks the control and describes the general error message box that a fault behind the click
-// shows, answered with its first button.
+// Clicks the control of the main window and describes the general error message box that a fault
+// behind the click shows, answered with its first button. A page build the click starts is let
+// run to its end.
 struct ClickResult {
   bool shown = false;
   bidquill::testing::ShownMessage box;
 };
 
-ClickResult ClickShowingErrors(QWidget* control) {
+ClickResult ClickShowingErrors(const TForm1& form1, QWidget* control) {
   bidquill::testing::NextMessage message;
   QTest::mouseClick(control, Qt::LeftButton);
+  EXPECT_TRUE(bidquill::testing::BuildEnded(form1));
   return {message.Answered(), message.Shown()};
 }
 
@@ -90,7 +96,7 @@ TEST_F(GeneralErrorTest, PageFileThatCannotBeCreatedIsShownAndTheWindowGoesOn) {
   itemName->setText("Lamp");
   Control<QLineEdit>(form1, "Edit5")->setText(QString::fromStdString(templateFile.string()));
 
-  const auto [shown, box] = ClickShowingErrors(buildPage);
+  const auto [shown, box] = ClickShowingErrors(form1, buildPage);
 
   ASSERT_TRUE(shown);
   EXPECT_EQ(box.caption, "Bidquill");
@@ -108,8 +114,26 @@ TEST_F(GeneralErrorTest, PageFileThatCannotBeCreatedIsShownAndTheWindowGoesOn) {
   EXPECT_FALSE(buildPage->IsPressed());
   std::filesystem::remove(folder / "lotvane.html");
   itemName->setText("Chair");
-  EXPECT_FALSE(ClickShowingErrors(buildPage).shown);
+  EXPECT_FALSE(ClickShowingErrors(form1, buildPage).shown);
   EXPECT_EQ(bidquill::testing::ReadBytes(folder / "lotvane.html"), "<p>Chair</p>");
+}
+
+TEST_F(GeneralErrorTest, TemplateThatCannotBeOpenedIsShownAndNothingElseHappens) {
+  const auto templateFile = folder.WriteFile("template.html", "<p>%name%</p>");
+  folder.WriteFile("lotvane.html", "previous page");
+  Control<QLineEdit>(form1, "Edit5")->setText(QString::fromStdString(templateFile.string()));
+  const bidquill::testing::LockInOtherProcess lock(
+      templateFile, bidquill::testing::LockInOtherProcess::Kind::kExclusive);
+
+  const auto [shown, box] = ClickShowingErrors(form1, Control<TCHButton>(form1, "CHButton1"));
+
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(box.caption, "Bidquill");
+  EXPECT_EQ(box.text,
+            QString::fromStdString("Cannot open file \"" + templateFile.string() + "\". " +
+                                   ReasonFor(bidquill::testing::Fault::kInUse) + "."));
+  EXPECT_FALSE(form2.isVisible());
+  EXPECT_EQ(bidquill::testing::ReadBytes(folder / "lotvane.html"), "previous page");
 }
 
 TEST_F(GeneralErrorTest, LinkTheListRefusesIsShownAndTheBoxKeepsIt) {
@@ -118,10 +142,10 @@ TEST_F(GeneralErrorTest, LinkTheListRefusesIsShownAndTheBoxKeepsIt) {
   auto* addLink = Control<QToolButton>(form1, "SpeedButton3");
   links->setMaxCount(1);
   linkBox->setText("a.jpg");
-  EXPECT_FALSE(ClickShowingErrors(addLink).shown);
+  EXPECT_FALSE(ClickShowingErrors(form1, addLink).shown);
   linkBox->setText("b.jpg");
 
-  const auto [shown, box] = ClickShowingErrors(addLink);
+  const auto [shown, box] = ClickShowingErrors(form1, addLink);
 
   ASSERT_TRUE(shown);
   EXPECT_EQ(box.caption, "Bidquill");

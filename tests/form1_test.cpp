@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_ended.h"
 #include "support/control.h"
 #include "support/next_dialog.h"
 #include "support/next_message.h"
@@ -34,6 +35,7 @@
 
 namespace {
 
+using bidquill::testing::BuildEnded;
 using bidquill::testing::Control;
 using bidquill::testing::NextDialog;
 using bidquill::testing::NextMessage;
@@ -54,6 +56,12 @@ class Form1Test : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(QApplication::activeModalWidget(), nullptr); }
 
   void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
+
+  // Clicks "Build Page" and lets the build run to its end.
+  void BuildPage() {
+    Click(buildPage);
+    ASSERT_TRUE(BuildEnded(form1));
+  }
 
   void AddLink(const QString& link) {
     linkBox->setText(link);
@@ -480,7 +488,7 @@ TEST_F(Form1Test, BuildPageShowsAndSavesThePageOfWhatTheWindowHolds) {
   form1.TextColorCode = "#102030";
   templateBox->setText(QString::fromStdString(templateFile.string()));
 
-  Click(buildPage);
+  BuildPage();
 
   const std::string expected =
       "<title>Gr\xc3\xb6\xc3\x9f"
@@ -519,7 +527,7 @@ TEST_F(Form1Test, ValuesOfAnyLengthReachThePageWhole) {
   const auto templateFile =
       folder.WriteFile("template.html", "%name%|%description%|%picture%|%image%");
   templateBox->setText(QString::fromStdString(templateFile.string()));
-  Click(buildPage);
+  BuildPage();
 
   const std::string bytes = value.toStdString();
   EXPECT_EQ(ReadBytes(folder / "lotvane.html"),
@@ -530,7 +538,7 @@ TEST_F(Form1Test, LegacyTemplateIsSavedByteForByteAndShownAsABrowserReadsIt) {
   const auto templateFile = folder.WriteFile("template.html", "caf\xE9 \x80 %name%");
   Control<QLineEdit>(form1, "Edit1")->setText("Lamp");
   templateBox->setText(QString::fromStdString(templateFile.string()));
-  Click(buildPage);
+  BuildPage();
   EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "caf\xE9 \x80 Lamp");
   EXPECT_EQ(sourceText->toPlainText(), QString::fromUtf8("caf\u00e9 \u20ac Lamp"));
 }

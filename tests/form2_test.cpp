@@ -1,9 +1,11 @@
 // The "Source Code" window, driven through its real controls.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFrame>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -148,6 +150,18 @@ TEST_F(Form2Test, ShowSourceReplacesTextAndBringsWindowToFront) {
   EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
   EXPECT_FALSE(form_->isMinimized());
   EXPECT_EQ(memo_->toPlainText(), "second");
+}
+
+TEST_F(Form2Test, WaitCursorShowsWhileThePageLoads) {
+  std::optional<Qt::CursorShape> cursorWhileLoading;
+  QObject::connect(memo_, &QPlainTextEdit::textChanged, form_.get(), [&] {
+    if (const QCursor* cursor = QApplication::overrideCursor()) {
+      cursorWhileLoading = cursor->shape();
+    }
+  });
+  form_->ShowSource("<p>page</p>");
+  EXPECT_EQ(cursorWhileLoading, Qt::WaitCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Form2Test, ClosingHidesTheWindowAndKeepsTheProgramRunning) {

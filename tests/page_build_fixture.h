@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pagegen/page_build.h"
@@ -24,7 +26,8 @@ class PageBuildTest : public ::testing::Test {
 
   void Build(const TListing& listing) { BuildIn(listing, output_.path()); }
 
-  void BuildIn(const TListing& listing, const std::filesystem::path& folder) {
+  void BuildIn(const TListing& listing, const std::filesystem::path& folder,
+               std::stop_token stop = {}, const ProgressCallback& progress = {}) {
     BuildPageInFolder(
         listing, [this](const std::string& message) { errors_.push_back(message); },
         [this](const std::string& page) {
@@ -33,7 +36,7 @@ class PageBuildTest : public ::testing::Test {
           }
           shown_.push_back(page);
         },
-        folder);
+        folder, std::move(stop), progress);
   }
 
   std::filesystem::path Page() const { return output_ / "lotvane.html"; }

@@ -4,10 +4,12 @@
 
 #include <fstream>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "page_build_fixture.h"
+#include "pagegen/errors.h"
 #include "pagegen/file_error.h"
 #include "support/platform.h"
 #include "support/temp_folder.h"
@@ -50,6 +52,35 @@ TEST_F(PageBuildTest, PageIsShownBeforeTheFileIsWritten) {
     Build(ListingFor(file, "lamp"));
     EXPECT_EQ(atShow, hadPage ? "old page" : "(no file)");
     EXPECT_EQ(ReadBytes(Page()), "new lamp");
+  }
+}
+
+// A stop asked for once the page is made, in the last report of the expansion's progress, shows
+// nothing; one asked for while the page is shown keeps the previous page file.
+TEST_F(PageBuildTest, StopAfterThePageIsMadeKeepsThePreviousPageFile) {
+  const auto file = templates_.WriteFile("t.html", "new %name%");
+  output_.WriteFile("lotvane.html", "old page");
+  for (const bool whileShown : {false, true}) {
+    SCOPED_TRACE(whileShown ? "while the page is shown" : "in the last progress report");
+    shown_.clear();
+    std::stop_source source;
+    const auto stopAtTheEnd = [&](std::size_t done, std::size_t total) {
+      if (!whileShown && done == total) {
+        source.request_stop();
+      }
+    };
+    onShow_ = [&] {
+      if (whileShown) {
+        source.request_stop();
+      }
+    };
+    EXPECT_THROW(
+        BuildIn(ListingFor(file, "lamp"), output_.path(), source.get_token(), stopAtTheEnd),
+        BuildCancelled);
+    EXPECT_EQ(shown_, whileShown ? Names{"new lamp"} : Names{});
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(ReadBytes(Page()), "old page");
+    EXPECT_EQ(FolderEntries(output_.path()), Names{"lotvane.html"});
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_ended.h"
 #include "support/control.h"
 #include "support/next_message.h"
 #include "support/temp_folder.h"
@@ -28,6 +29,7 @@
 
 namespace {
 
+using bidquill::testing::BuildEnded;
 using bidquill::testing::Control;
 using bidquill::testing::NextMessage;
 using bidquill::testing::TempFolder;
@@ -67,6 +69,7 @@ class PageCheckWindowTest : public ::testing::Test {
     Control<QLineEdit>(form1, "Edit5")->setText(QString::fromStdString(file.string()));
     NextMessage message;
     QTest::mouseClick(Control<TCHButton>(form1, "CHButton1"), Qt::LeftButton);
+    EXPECT_TRUE(BuildEnded(form1));
     return !message.Answered();
   }
 
@@ -136,8 +139,13 @@ TEST_F(PageCheckWindowTest, ListIsTextToSelectAndCopy) {
 TEST_F(PageCheckWindowTest, OpenInBrowserOpensTheSavedPageOnlyWhenItIsTheLastOneBuilt) {
   BrowserRecorder browser;
   const auto pressF12 = [this] {
+    // The offscreen platform activates the findings' window when it is shown, possibly after
+    // the source window was activated: wait until the source window really is the active one.
     form2.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form2));
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+      form2.activateWindow();
+      return QApplication::activeWindow() == &form2;
+    }));
     NextMessage message;
     QTest::keyClick(source, Qt::Key_F12);
     return message.Answered() ? message.Shown().text : QString();

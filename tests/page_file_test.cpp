@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "pagegen/errors.h"
 #include "support/file_error_of.h"
 #include "support/platform.h"
 #include "support/temp_folder.h"
@@ -78,6 +80,29 @@ TEST(PageFileTest, PageThatCannotBeCreatedIsReportedWithItsAbsolutePath) {
     EXPECT_EQ(FolderEntries(folder.path()), before);
     if (hadPage) {
       EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "old page");
+    }
+  }
+}
+
+// A stop asked for before the new page has taken the old one's place leaves the folder as it was.
+TEST(PageFileTest, StopLeavesThePreviousPageAndNoTemporaryFile) {
+  std::stop_source source;
+  source.request_stop();
+  for (const bool hadPage : {true, false}) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{9} << 20}) {
+      SCOPED_TRACE(std::to_string(size) + (hadPage ? " bytes over a previous page" : " bytes"));
+      const TempFolder folder;
+      if (hadPage) {
+        folder.WriteFile("lotvane.html", "previous page");
+      }
+      const auto before = FolderEntries(folder.path());
+      EXPECT_THROW(
+          WritePageFile(folder / "lotvane.html", std::string(size, 'p'), source.get_token()),
+          BuildCancelled);
+      EXPECT_EQ(FolderEntries(folder.path()), before);
+      if (hadPage) {
+        EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "previous page");
+      }
     }
   }
 }

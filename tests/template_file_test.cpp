@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stop_token>
 #include <string>
 
+#include "pagegen/errors.h"
 #include "support/file_error_of.h"
 #include "support/platform.h"
 #include "support/temp_folder.h"
@@ -61,6 +63,14 @@ TEST(TemplateFileTest, ReadsLargeFileCompletely) {
   }
   const TempFolder folder;
   EXPECT_EQ(ReadTemplateFile(folder.WriteFile("big.html", bytes)), bytes);
+}
+
+TEST(TemplateFileTest, StopRequestEndsTheRead) {
+  std::stop_source source;
+  source.request_stop();
+  const TempFolder folder;
+  const auto file = folder.WriteFile("big.html", std::string(std::size_t{9} << 20, 'x'));
+  EXPECT_THROW(ReadTemplateFile(file, source.get_token()), BuildCancelled);
 }
 
 TEST(TemplateFileTest, MissingFileNamesItsAbsolutePath) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -18,7 +19,7 @@
 #include <QToolButton>
 
 #include "pagegen/listing.h"
-#include "pagegen/page_build.h"
+#include "ui/BackgroundBuild.h"
 #include "ui/Bevel.h"
 #include "ui/CHButton.h"
 #include "ui/ColorSwatch.h"
@@ -91,6 +92,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   CHButton1 = bidquill::PlaceCommandButton(this, "CHButton1", 80, 336, 99, 25, "Build Page");
   CHButton2 = bidquill::PlaceCommandButton(this, "CHButton2", 216, 336, 97, 25, "Exit");
+  PageBuild = new TBackgroundBuild(this);
+  PageBuild->setObjectName(QStringLiteral("PageBuild"));
 
   ColorDialog1 = new QColorDialog(this);
   ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
@@ -301,23 +304,21 @@ void TForm1::Shape3MouseDown() {
 }
 
 void TForm1::CHButton1Click() {
-  const bidquill::TListing listing = GatherListing();
-  bidquill::PageTrace trace;
-  const bidquill::MessageSink showError = [this](const std::string& message) {
-    ShowError(message);
-  };
-  const bidquill::MessageSink showSource = [this, &listing, &trace](const std::string& page) {
-    if (Form2 != nullptr) {
-      Form2->ShowChecked(page, listing, trace, OutputFolder);
-    }
-  };
-  if (OutputFolder.empty()) {
-    bidquill::BuildPage(listing, showError, showSource, {}, {}, &trace);
-  } else {
-    bidquill::BuildPageInFolder(listing, showError, showSource, OutputFolder, {}, {}, &trace);
-  }
+  // A click while a build runs starts nothing.
+  PageBuild->Start(
+      GatherListing(), OutputFolder, [this](const std::string& message) { ShowError(message); },
+      [this](const std::string& page, const std::vector<bidquill::Finding>& findings) {
+        if (Form2 != nullptr) {
+          Form2->ShowChecked(page, findings, OutputFolder);
+        }
+      });
 }
 
 void TForm1::CHButton2Click() {
   close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  PageBuild->Cancel();
+  QWidget::closeEvent(event);
 }

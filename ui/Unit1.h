@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QCloseEvent;
 class QColorDialog;
 class QComboBox;
 class QFileDialog;
@@ -14,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
+class TBackgroundBuild;
 class TBevel;
 class TCHButton;
 class TColorSwatch;
@@ -55,6 +57,8 @@ class TForm1 : public QWidget {
   QGroupBox* GroupBox2 = nullptr;
   TCHButton* CHButton1 = nullptr;  // "Build Page"
   TCHButton* CHButton2 = nullptr;  // "Exit"
+  // Runs the builds of "Build Page" off the GUI thread.
+  TBackgroundBuild* PageBuild = nullptr;
 
   // Page "Settings".
   QLabel* Label1 = nullptr;
@@ -107,6 +111,10 @@ class TForm1 : public QWidget {
   void CHButton2Click();
   // The seller edits the combo box's text part.
   void ComboBox1Change();
+
+ protected:
+  // Closing the window stops a running build.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateSettingsPage();

@@ -1,6 +1,7 @@
 #include "ui/Unit2.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
@@ -34,6 +35,15 @@ int DocumentPosition(const QTextDocument& document, bidquill::TextPosition posit
   }
   return block.position() + static_cast<int>(index);
 }
+
+// The wait cursor over all the program's windows for as long as it lives.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 }  // namespace
 
@@ -82,21 +92,23 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void TForm2::ShowSource(const std::string& page) {
-  // One call that replaces the whole document: fast even for pages of several megabytes.
-  Memo1->setPlainText(bidquill::PageText(page));
+  {
+    // One call that replaces the whole document: fast even for pages of several megabytes, yet
+    // a page of hundreds takes a while, with the window busy.
+    const WaitCursor busy;
+    Memo1->setPlainText(bidquill::PageText(page));
+  }
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
   activateWindow();
 }
 
-void TForm2::ShowChecked(const std::string& page, const bidquill::TListing& listing,
-                         const bidquill::PageTrace& trace,
+void TForm2::ShowChecked(const std::string& page, std::vector<bidquill::Finding> findings,
                          const std::filesystem::path& outputFolder) {
   ShowSource(page);
   preview_.Remember(page, outputFolder);
-  PageCheck->ShowFindings(bidquill::CheckPage(page, listing, trace, bidquill::QtKnowsEncoding),
-                          *this);
+  PageCheck->ShowFindings(std::move(findings), *this);
 }
 
 void TForm2::SelectSpot(bidquill::TextPosition begin, bidquill::TextPosition end) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
@@ -26,12 +27,12 @@ class TForm2 : public QWidget {
   // window if hidden and brings it to the front.
   void ShowSource(const std::string& page);
 
-  // ShowSource for a page just built from `listing`, whose expansion filled in `trace`, to be
-  // saved in `outputFolder` (empty: beside the program): the page check's findings then appear in
-  // the "Page Check" window beside this one (which a page without findings hides), and the page
-  // is the one "Open in Browser" opens once it is saved.
-  void ShowChecked(const std::string& page, const bidquill::TListing& listing,
-                   const bidquill::PageTrace& trace, const std::filesystem::path& outputFolder);
+  // ShowSource for a page just built, with the page check's findings on it, to be saved in
+  // `outputFolder` (empty: beside the program): the findings appear in the "Page Check" window
+  // beside this one (which a page without findings hides), and the page is the one "Open in
+  // Browser" opens once it is saved.
+  void ShowChecked(const std::string& page, std::vector<bidquill::Finding> findings,
+                   const std::filesystem::path& outputFolder);
 
   // Selects the text from `begin` to `end` and brings the window to the front to show it.
   void SelectSpot(bidquill::TextPosition begin, bidquill::TextPosition end);
