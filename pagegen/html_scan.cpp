@@ -9,8 +9,6 @@
 namespace bidquill {
 namespace {
 
-constexpr std::size_t kNone = std::string_view::npos;
-
 // The elements whose text is not markup: it runs to their end tag. (Scripting is taken to be
 // on, as in a browser, so noscript is one of them.)
 constexpr std::array<std::string_view, 9> kRawTextElements = {
@@ -27,7 +25,7 @@ class Scanner {
   void Run() {
     while (at_ < page_.size()) {
       const std::size_t open = page_.find('<', at_);
-      if (open == kNone || open + 1 == page_.size()) {
+      if (open == std::string_view::npos || open + 1 == page_.size()) {
         return;
       }
       at_ = open + 1;
@@ -56,7 +54,7 @@ class Scanner {
 
   void SkipPast(char c) {
     const std::size_t found = page_.find(c, at_);
-    at_ = found == kNone ? page_.size() : found + 1;
+    at_ = found == std::string_view::npos ? page_.size() : found + 1;
   }
 
   // Reads a name up to a space, "/", ">" or (except as its first byte) "=", into `name` in lower
@@ -116,7 +114,7 @@ class Scanner {
     // "--!>" ends a comment too.
     const std::size_t close = page_.find("-->", open + 2);
     const std::size_t bangClose = page_.find("--!>", open + 4);
-    if (close == kNone && bangClose == kNone) {
+    if (close == std::string_view::npos && bangClose == std::string_view::npos) {
       at_ = page_.size();
     } else if (bangClose < close) {
       at_ = bangClose + 4;
@@ -163,9 +161,9 @@ class Scanner {
     if (quote == '"' || quote == '\'') {
       attribute.valueAt = at_ + 1;
       const std::size_t close = page_.find(quote, attribute.valueAt);
-      const std::size_t valueEnd = close == kNone ? page_.size() : close;
+      const std::size_t valueEnd = close == std::string_view::npos ? page_.size() : close;
       attribute.value = page_.substr(attribute.valueAt, valueEnd - attribute.valueAt);
-      at_ = attribute.end = close == kNone ? page_.size() : close + 1;
+      at_ = attribute.end = close == std::string_view::npos ? page_.size() : close + 1;
       return;
     }
     while (!AtEnd() && !IsSpace(page_[at_]) && page_[at_] != '>') {
@@ -180,7 +178,7 @@ class Scanner {
   void RawText(std::string_view name) {
     const std::size_t start = at_;
     std::size_t end = page_.size();
-    for (std::size_t close = page_.find("</", start); close != kNone;
+    for (std::size_t close = page_.find("</", start); close != std::string_view::npos;
          close = page_.find("</", close + 2)) {
       const std::size_t after = close + 2 + name.size();
       if (after > page_.size()) {

@@ -10,8 +10,6 @@
 namespace bidquill {
 namespace {
 
-constexpr std::size_t kNone = std::string_view::npos;
-
 struct FormName {
   std::string_view name;
   CharacterForm form;
@@ -105,7 +103,7 @@ class Walker {
     }
     for (;;) {
       const auto [at, length] = NextBreak(lineStart_);
-      if (at == kNone || at + length > target) {
+      if (at == std::string_view::npos || at + length > target) {
         break;
       }
       ++line_;
@@ -129,7 +127,7 @@ class Walker {
     const std::size_t lf = lf_.From(page_, from);
     const std::size_t cr = cr_.From(page_, from);
     Break found{std::min(lf, cr), 1};
-    if (found.at != kNone && found.at == cr && found.at + 1 < page_.size() &&
+    if (found.at != std::string_view::npos && found.at == cr && found.at + 1 < page_.size() &&
         page_[found.at + 1] == '\n') {
       found.length = 2;
     }
@@ -152,16 +150,16 @@ class Walker {
     explicit ByteSearch(char byte) : byte_(byte) {}
 
     std::size_t From(std::string_view page, std::size_t from) {
-      if (!exhausted_ && (next_ == kNone || next_ < from)) {
+      if (!exhausted_ && (next_ == std::string_view::npos || next_ < from)) {
         next_ = page.find(byte_, from);
-        exhausted_ = next_ == kNone;
+        exhausted_ = next_ == std::string_view::npos;
       }
       return next_;
     }
 
    private:
     char byte_;
-    std::size_t next_ = kNone;
+    std::size_t next_ = std::string_view::npos;
     bool exhausted_ = false;
   };
 

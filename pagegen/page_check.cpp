@@ -17,9 +17,7 @@ using check::CountText;
 using check::FindingList;
 using check::Rule;
 
-constexpr std::size_t kNone = std::string_view::npos;
-
-// The offset of the first byte above 0x7F, or kNone.
+// The offset of the first byte above 0x7F, or std::string_view::npos.
 std::size_t FirstNonAscii(std::string_view bytes) {
   std::size_t at = 0;
   for (; bytes.size() - at >= 8; at += 8) {
@@ -34,7 +32,7 @@ std::size_t FirstNonAscii(std::string_view bytes) {
       return at;
     }
   }
-  return kNone;
+  return std::string_view::npos;
 }
 
 // The end of the run at `index`: where the next one begins, or the page's end.
@@ -87,7 +85,7 @@ void CheckMixedEncodings(std::string_view page, const std::string& encoding,
         }
         const std::string_view bytes =
             page.substr(runs[i].begin, RunEnd(runs, i, page.size()) - runs[i].begin);
-        if (FirstNonAscii(bytes) != kNone) {
+        if (FirstNonAscii(bytes) != std::string_view::npos) {
           const bool utf8 = ValidUtf8Length(bytes) == bytes.size();
           found = found.value_or(true) && utf8;
         }
@@ -106,7 +104,7 @@ void CheckMixedEncodings(std::string_view page, const std::string& encoding,
     const std::string_view bytes =
         page.substr(runs[i].begin, RunEnd(runs, i, page.size()) - runs[i].begin);
     const std::size_t first = FirstNonAscii(bytes);
-    if (first == kNone) {
+    if (first == std::string_view::npos) {
       continue;
     }
     const bool typedUtf8 = ValidUtf8Length(bytes) == bytes.size();
