@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 
 #include "pagegen/html_text.h"
 
@@ -57,24 +56,28 @@ class Scanner {
     at_ = found == std::string_view::npos ? page_.size() : found + 1;
   }
 
+  // A name in lower case, as long as it is of interest.
+  using NameBuffer = std::array<char, kLongestHtmlName>;
+
   // Reads a name up to a space, "/", ">" or (except as its first byte) "=", into `name` in lower
   // case; a name too long to be of interest comes back empty.
-  std::string_view ReadName(std::string& name, bool tagName) {
-    name.clear();
-    bool tooLong = false;
+  std::string_view ReadName(NameBuffer& name, bool tagName) {
+    std::size_t length = 0;
     const std::size_t start = at_;
     for (; !AtEnd(); ++at_) {
       const char c = page_[at_];
       if (IsSpace(c) || c == '/' || c == '>' || (c == '=' && at_ != start && !tagName)) {
         break;
       }
-      if (name.size() < kLongestHtmlName) {
-        name += Lower(c);
-      } else {
-        tooLong = true;
+      if (length < name.size()) {
+        name[length] = Lower(c);
       }
+      ++length;
     }
-    return tooLong && tagName ? std::string_view() : std::string_view(name);
+    if (length > name.size() && tagName) {
+      return {};
+    }
+    return {name.data(), std::min(length, name.size())};
   }
 
   void StartTag(std::size_t open) {
@@ -201,8 +204,8 @@ class Scanner {
   std::string_view page_;
   HtmlHandler& handler_;
   std::size_t at_ = 0;
-  std::string tagName_;
-  std::string attributeName_;
+  NameBuffer tagName_;
+  NameBuffer attributeName_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "pagegen/page_characters.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -294,10 +295,22 @@ std::size_t CharacterCount(std::string_view page, CharacterForm form) {
     return page.size();
   }
   if (form == CharacterForm::kUtf8 && IsValidUtf8(page)) {
-    // Every byte but the continuation bytes starts a character.
-    return static_cast<std::size_t>(
-        std::count_if(page.begin() + static_cast<std::ptrdiff_t>(at), page.end(),
-                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    // Every byte but the continuation bytes (10xxxxxx) starts a character. They are counted
+    // eight at a time: a 1 in the low bit of each byte that is one, summed by a multiplication
+    // into the top byte.
+    constexpr std::uint64_t kLowBits = 0x0101'0101'0101'0101u;
+    std::size_t continuations = 0;
+    std::size_t i = at;
+    for (; page.size() - i >= 8; i += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, page.data() + i, 8);
+      const std::uint64_t ones = (eight >> 7) & ~(eight >> 6) & kLowBits;
+      continuations += static_cast<std::size_t>((ones * kLowBits) >> 56);
+    }
+    for (; i < page.size(); ++i) {
+      continuations += (static_cast<unsigned char>(page[i]) & 0xC0) == 0x80 ? 1 : 0;
+    }
+    return page.size() - at - continuations;
   }
   std::size_t count = 0;
   for (; at < page.size(); ++count) {

@@ -395,13 +395,22 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::size_t ValidUtf8Length(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080u;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    // Pages are mostly ASCII: pass over it eight bytes at a time.
+    // Pages are mostly ASCII: pass over it 32 bytes at a time, then eight at a time.
+    if (bytes.size() - at >= 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, bytes.data() + at, 32);
+      if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0) {
+        at += 32;
+        continue;
+      }
+    }
     if (bytes.size() - at >= 8) {
       std::uint64_t eight;
       std::memcpy(&eight, bytes.data() + at, 8);
-      if ((eight & 0x8080'8080'8080'8080u) == 0) {
+      if ((eight & kHighBits) == 0) {
         at += 8;
         continue;
       }

@@ -250,11 +250,24 @@ TEST(PageCheck, TooLongCountsCharactersAsThePageDecodes) {
   for (const Case& c : cases) {
     EXPECT_EQ(BriefFindings(c.page), c.found) << c.what;
   }
-  const std::vector<Finding> found = CheckPage(ascii + "12", {}, {}, Known);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].message,
-            "The page has 500,002 characters: marketplaces cut a description after 500,000, here");
-  EXPECT_EQ(found[0].severity, Severity::kError);
+  // The count in the message: several-byte characters count once, wherever they fall in the
+  // eight-byte steps of the count, and a byte-order mark not at all.
+  const struct {
+    std::string page;
+    const char* count;
+  } counts[] = {
+      {ascii + "12", "500,002"},
+      {ascii + "\xC3\xA9\xC3\xA9\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80x", "500,006"},
+      {"\xEF\xBB\xBF" + ascii + "\xC3\xA9\xC3\xA9", "500,002"},
+  };
+  for (const auto& c : counts) {
+    const std::vector<Finding> found = CheckPage(c.page, {}, {}, Known);
+    ASSERT_EQ(found.size(), 1u) << c.count;
+    EXPECT_EQ(found[0].message, std::string("The page has ") + c.count +
+                                    " characters: marketplaces cut a description after 500,000, "
+                                    "here");
+    EXPECT_EQ(found[0].severity, Severity::kError);
+  }
 }
 
 TEST(PageCheck, Encodings) {
