@@ -18,9 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <map>
 #include <string>
 #include <string_view>
@@ -29,6 +26,7 @@
 #include "bench/check_bench.h"
 #include "bench/child_process.h"
 #include "bench/demo_listing.h"
+#include "bench/heap_settings.h"
 #include "bench/typical_template.h"
 #include "bench/worst_case_table.h"
 #include "pagegen/template.h"
@@ -128,19 +126,8 @@ void ReportPair(benchmark::State& state, double first, double second) {
   state.counters["ratio"] = second / first;
 }
 
-// Lets the allocator serve both sizes of the dense pair the same way. By default glibc hands a
-// 1 MiB page out of memory it keeps, but maps a 4 MiB one afresh and gives it back after use, so
-// the larger side alone would pay for the kernel's fresh pages: the figure would measure the
-// allocator's thresholds, not how the expansion grows with the template.
-void KeepPagesInTheHeap() {
-#ifdef __GLIBC__
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
-}
-
 void BM_DensePair(benchmark::State& state) {
-  KeepPagesInTheHeap();
+  bench::KeepFreedMemoryInTheHeap();
   const std::string& small = DenseTemplate(kMiB);
   const std::string& large = DenseTemplate(4 * kMiB);
   double bestSmall = std::numeric_limits<double>::infinity();

@@ -1,10 +1,12 @@
 // Time to show a 4 MiB page in the source window, against loading the same text into a bare
 // QPlainTextEdit set up like the window's; prints the ratio of the two for a UTF-8 page and for a
 // legacy 8-bit page, and fails when either is above 1.1.
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <limits>
 #include <map>
 #include <string>
-#include <vector>
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/heap_settings.h"
 #include "ui/Unit2.h"
 #include "ui/WindowFont.h"
 
@@ -55,26 +58,41 @@ const std::string& Page() {
   return page;
 }
 
-template <PageKind kind>
-void BM_ShowSource(benchmark::State& state) {
-  TForm2 form;
-  form.ShowSource("");
-  QApplication::processEvents();
-  for (auto _ : state) {
-    form.ShowSource(Page<kind>());
-    QApplication::processEvents();  // lay out and paint what is now visible
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(Page<kind>().size()));
+// The CPU time of the calling thread. Everything runs on the one GUI thread, so this is the work
+// done; unlike the time on the clock it hardly changes when other programs keep the machine busy.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+template <typename Work>
+double TimeOf(Work&& work) {
+  const double start = ThreadSeconds();
+  work();
+  QApplication::processEvents();  // lay out and paint what is now visible
+  return ThreadSeconds() - start;
+}
+
+// The best times of the two sides of each kind of page.
+struct BestTimes {
+  double shown = std::numeric_limits<double>::infinity();
+  double bare = std::numeric_limits<double>::infinity();
+};
+std::map<PageKind, BestTimes> best;
+
+// Shows the page in the source window and, in turn, loads it into a bare QPlainTextEdit set up
+// like the window's (the same font, size and scroll bar settings), so that both sides see the
+// same state of the machine. The bare side gets the text decoded beforehand: only the editor's
+// own work is timed there.
 template <PageKind kind>
-void BM_BarePlainTextEdit(benchmark::State& state) {
-  // The text is decoded beforehand, so only the editor's own work is timed here: the same editor
-  // as the window's, in the same font, size and scroll bar settings.
+void BM_ShowSourceAgainstBare(benchmark::State& state) {
   const std::string& page = Page<kind>();
   QStringDecoder decoder(kind == PageKind::Utf8 ? "UTF-8" : "windows-1252");
   const QString text = decoder.decode(QByteArrayView(page.data(), qsizetype(page.size())));
+
+  TForm2 form;
+  form.ShowSource("");
   QPlainTextEdit edit;
   edit.setFont(bidquill::WindowFont());
   edit.resize(681, 321);
@@ -82,45 +100,33 @@ void BM_BarePlainTextEdit(benchmark::State& state) {
   edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   edit.show();
-  edit.activateWindow();
-  edit.setFocus();
   QApplication::processEvents();
+
+  BestTimes& times = best[kind];
   for (auto _ : state) {
-    edit.setPlainText(text);
-    QApplication::processEvents();
+    const double shown = TimeOf([&] { form.ShowSource(page); });
+    // The window comes to the front when it shows a page, which repaints the other one as it
+    // goes to the back; the bare editor does the same, so that each side pays for that once.
+    const double bare = TimeOf([&] {
+      edit.setPlainText(text);
+      edit.raise();
+      edit.activateWindow();
+    });
+    times.shown = std::min(times.shown, shown);
+    times.bare = std::min(times.bare, bare);
+    state.SetIterationTime(shown + bare);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(page.size()));
+  state.counters["shown_ms"] = times.shown * 1e3;
+  state.counters["bare_ms"] = times.bare * 1e3;
 }
-
-// Everything runs on the one GUI thread, so its CPU time is the work done; unlike the time on the
-// clock it hardly changes when other programs keep the machine busy. The median of five runs
-// stands for each benchmark.
-void Settings(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-}
-BENCHMARK_TEMPLATE(BM_ShowSource, PageKind::Utf8)->Apply(Settings);
-BENCHMARK_TEMPLATE(BM_BarePlainTextEdit, PageKind::Utf8)->Apply(Settings);
-BENCHMARK_TEMPLATE(BM_ShowSource, PageKind::Legacy)->Apply(Settings);
-BENCHMARK_TEMPLATE(BM_BarePlainTextEdit, PageKind::Legacy)->Apply(Settings);
-
-// Prints as usual and keeps each benchmark's time per iteration.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      // With repetitions the median stands for the benchmark; otherwise the single run does.
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-        times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  const std::map<std::string, double>& Times() const { return times_; }
-
- private:
-  std::map<std::string, double> times_;
-};
+BENCHMARK_TEMPLATE(BM_ShowSourceAgainstBare, PageKind::Utf8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
+BENCHMARK_TEMPLATE(BM_ShowSourceAgainstBare, PageKind::Legacy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 // The headless platform warns on every raise(); that line would bury the figures.
 void QuietRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -133,29 +139,27 @@ void QuietRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const
 }  // namespace
 
 int main(int argc, char** argv) {
+  bidquill::bench::KeepFreedMemoryInTheHeap();
   qInstallMessageHandler(QuietRaiseWarnings);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  const auto& times = reporter.Times();
   bool withinLimit = true;
-  for (const char* kind : {"Utf8", "Legacy"}) {
-    const std::string arguments = std::string("<PageKind::") + kind + ">";
-    const auto shown = times.find("BM_ShowSource" + arguments);
-    const auto bare = times.find("BM_BarePlainTextEdit" + arguments);
-    if (shown == times.end() || bare == times.end() || bare->second <= 0) {
-      continue;  // a filter left one of them out
+  for (const auto& [kind, times] : best) {
+    if (times.bare <= 0 || times.bare == std::numeric_limits<double>::infinity()) {
+      continue;  // a filter left it out
     }
-    const double ratio = shown->second / bare->second;
+    const double ratio = times.shown / times.bare;
     std::printf(
-        "ShowSource of a 4 MiB %s page / bare QPlainTextEdit::setPlainText: %.2f (limit %.1f)\n",
-        kind, ratio, kRatioLimit);
+        "ShowSource of a 4 MiB %s page / bare QPlainTextEdit::setPlainText: %.2f (limit %.1f; best "
+        "CPU times of 9 alternating runs, %.1f ms against %.1f ms)\n",
+        kind == PageKind::Utf8 ? "Utf8" : "Legacy", ratio, kRatioLimit, times.shown * 1e3,
+        times.bare * 1e3);
     withinLimit = withinLimit && ratio <= kRatioLimit;
   }
   return withinLimit ? 0 : 1;
