@@ -1,6 +1,7 @@
 #include "ui/Placing.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,12 +52,16 @@ class FrameCentring : public QObject {
         break;
       case QEvent::Move:
       case QEvent::WindowActivate:
-        if (placing_ && FrameMargins(*window_) != centredWith_) {
+        // The window system may report, late, a place asked for before the last one (a busy
+        // machine lets it answer the requests out of step): the window goes to its last place.
+        if (placing_ &&
+            (FrameMargins(*window_) != centredWith_ || IsEarlierRequest(window_->pos()))) {
           Centre();
         }
         break;
       case QEvent::Hide:
         placing_ = false;
+        requested_.clear();
         break;
       default:
         break;
@@ -76,11 +81,20 @@ class FrameCentring : public QObject {
     if (window_->geometry() != client) {
       window_->setGeometry(client);
     }
+    if (requested_.empty() || requested_.back() != window_->pos()) {
+      requested_.push_back(window_->pos());
+    }
+  }
+
+  bool IsEarlierRequest(QPoint pos) const {
+    return !requested_.empty() && pos != requested_.back() &&
+           std::find(requested_.begin(), requested_.end(), pos) != requested_.end();
   }
 
   QWidget* window_;
   bool placing_ = false;
   QMargins centredWith_;  // the window's own frame when it was last centred (none yet: zero)
+  std::vector<QPoint> requested_;  // the places asked for since it was shown, the last one last
 };
 
 }  // namespace
