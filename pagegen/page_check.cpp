@@ -55,10 +55,14 @@ void CheckLength(std::string_view page, CharacterForm form, FindingList& finding
                    CountText(kMarketplaceMaxCharacters) + ", here");
 }
 
+// `encoding` is the one the page is read in: for a page that declares none, UTF-8 only when the
+// whole page is valid UTF-8, so only a page read otherwise is looked through for the first byte
+// that breaks it.
 void CheckUndeclaredEncoding(std::string_view page, const EncodingKnown& isKnown,
-                             FindingList& findings) {
+                             const std::string& encoding, FindingList& findings) {
   if (page.starts_with("\xEF\xBB\xBF") || page.starts_with("\xFE\xFF") ||
-      page.starts_with("\xFF\xFE") || !DeclaredEncoding(page, isKnown).empty()) {
+      page.starts_with("\xFF\xFE") || !DeclaredEncoding(page, isKnown).empty() ||
+      encoding == kUtf8) {
     return;
   }
   const std::size_t broken = ValidUtf8Length(page);
@@ -191,7 +195,7 @@ std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
   check::CheckTokens(page, findings);
   CheckEmptySpots(trace.emptySpots, listing, findings);
   CheckUnusedLinks(page, listing, trace, findings);
-  CheckUndeclaredEncoding(page, isKnown, findings);
+  CheckUndeclaredEncoding(page, isKnown, encoding, findings);
   CheckMixedEncodings(page, encoding, trace.origins, findings);
   return findings.Finish(page, form);
 }
