@@ -153,7 +153,7 @@ class Expansion {
           }
         }
       }
-      if (control_.listened()) {
+      if (control_.wantsPolls()) {
         control_.Poll(0, 1);
       }
       first = next;
@@ -227,7 +227,7 @@ class Expansion {
   // Tells the control that the pass has come to `island`: each pass has an equal share of the
   // progress scale, laid out over the template.
   void PollAt(std::size_t pass, const Island& island) {
-    if (!control_.listened()) {
+    if (!control_.wantsPolls()) {
       return;
     }
     const auto at = [&](std::size_t offset) {
@@ -240,7 +240,7 @@ class Expansion {
 
   // TokensIn, a part at a time when someone may ask the expansion to stop.
   unsigned FindTokens(std::string_view text) const {
-    if (!control_.listened()) {
+    if (!control_.wantsPolls()) {
       return TokensIn(text);
     }
     unsigned found = 0;
@@ -311,7 +311,7 @@ class Expansion {
 
   // page += text, a part at a time when someone may ask the expansion to stop.
   void Append(std::string& page, std::string_view text) const {
-    if (!control_.listened()) {
+    if (!control_.wantsPolls()) {
       page.append(text);
       return;
     }
