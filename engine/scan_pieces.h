@@ -136,11 +136,12 @@ class ValuePieces {
 };
 
 // The stacked pieces of the picture pass: each replacement takes the next value of a list, so
-// the pieces on the stack hold values of rising numbers. The top piece is kept apart; below it,
-// neighbours that hold values numbered one after the other, left at the same place and with the
-// same knowledge of where their token occurs, are kept as one run of 16 bytes. A template
-// "%picture%" with links that each hold "%picture%" and a byte more leaves one piece per link on
-// the stack, all alike: one run.
+// the pieces on the stack hold values of rising numbers. The top piece is kept apart. A piece
+// below it needs only its value's number and where it was left: whatever its search for the
+// token found lies before that place, as the scan reads on to any occurrence it finds. Such
+// neighbours, numbered one after the other and left at the same place, are kept as one run of 12
+// bytes: a template "%picture%" with links that each hold "%picture%" and a byte more leaves one
+// piece per link on the stack, all alike, so one run.
 class ListPieces {
  public:
   // `taken` counts the values handed out so far and is carried on, so that a text can be done in
@@ -182,7 +183,7 @@ class ListPieces {
     assert(depth_ > 0);
     if (--depth_ != 0) {
       Run& below = left_.back();
-      top_ = {below.first + below.count - 1, below.offset, OccurrenceCache(below.clearTo)};
+      top_ = {below.first + below.count - 1, below.offset, OccurrenceCache(below.offset)};
       if (--below.count == 0) {
         left_.pop_back();
       }
@@ -196,30 +197,25 @@ class ListPieces {
     OccurrenceCache occurrence;
   };
 
-  // `count` pieces holding the values numbered first, first + 1, ..., all left at `offset`, with
-  // no occurrence of the token starting before `clearTo`.
+  // `count` pieces holding the values numbered first, first + 1, ..., all left at `offset`.
   struct Run {
     std::uint32_t first;
     std::uint32_t count;
     std::uint32_t offset;
-    std::uint32_t clearTo;
   };
 
-  // The top piece goes below a new one. What its cache knows before where it was left no longer
-  // matters, so that alike pieces look alike. Its offsets fit in 32 bits: a value longer than the
-  // page size limit is never pushed.
+  // The top piece goes below a new one. Its offsets fit in 32 bits: a value longer than the page
+  // size limit is never pushed.
   void Leave() {
-    const auto clearTo =
-        static_cast<std::uint32_t>(std::max<std::size_t>(top_.occurrence.clearTo(), top_.offset));
+    assert(top_.occurrence.clearTo() <= top_.offset);
     if (!left_.empty()) {
       Run& last = left_.back();
-      if (last.first + last.count == top_.value && last.offset == top_.offset &&
-          last.clearTo == clearTo) {
+      if (last.first + last.count == top_.value && last.offset == top_.offset) {
         ++last.count;
         return;
       }
     }
-    left_.push_back({top_.value, 1, top_.offset, clearTo});
+    left_.push_back({top_.value, 1, top_.offset});
   }
 
   std::span<const std::string> values_;

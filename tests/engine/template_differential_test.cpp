@@ -299,6 +299,15 @@ TEST(ExpandTemplateDifferential, AgreesOnTheAdversarialFamilies) {
     cases.back().maxPageSize = limit;
   }
 
+  for (const std::size_t n : {0, 1, 2, 700}) {
+    cases.push_back(testing::NestedPictureLinks(n));
+  }
+  // Links of two shapes in turn, which do not nest alike.
+  cases.push_back(testing::NestedPictureLinks(300));
+  for (std::size_t k = 1; k < 300; k += 2) {
+    cases.back().listing.PictureLinks[k] = "x%picture%||";
+  }
+
   const std::size_t ending = cases.size();
   for (const std::size_t n : {0, 30}) {
     cases.push_back(testing::SelfTokenIslands(n));
