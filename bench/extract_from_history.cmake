@@ -20,12 +20,12 @@ foreach(path IN LISTS FILES)
     ERROR_VARIABLE error)
   if(NOT result EQUAL 0)
     file(REMOVE_RECURSE "${part}")
-    string(STRIP "${error}${result}" error)
+    string(STRIP "${error}" error)
     message(FATAL_ERROR
       "The benchmarks compare the expansion with the engine of commit ${COMMIT}, taken from "
-      "this clone's history, but ${path} of that commit cannot be read (${error}). A shallow "
-      "clone lacks the commit: `git fetch --unshallow` brings the whole history. The tests do "
-      "not need it.")
+      "this clone's history, but ${path} of that commit cannot be read (git says: ${error}). A "
+      "shallow clone lacks the commit: `git fetch --unshallow` brings the whole history. The "
+      "tests do not need it.")
   endif()
 endforeach()
 file(REMOVE_RECURSE "${DESTINATION}")
