@@ -11,12 +11,12 @@ using tokens::kPicturePass;
 using tokens::kTokens;
 
 LiveIslands::LiveIslands(const PassValues& values, PageSize& size, ExpansionControl& control,
-                         const LiveScale& scale, bool traced)
+                         const LiveScale& scale, bool followsOrigins)
     : values_(values),
       size_(size),
       control_(control),
       scale_(scale),
-      traced_(traced),
+      followsOrigins_(followsOrigins),
       pass_(size, control) {}
 
 void LiveIslands::Add(std::size_t begin, std::size_t end, std::string_view text,
@@ -26,7 +26,7 @@ void LiveIslands::Add(std::size_t begin, std::size_t end, std::string_view text,
                       .text = std::string(text),
                       .tokens = TokensIn(text, control_),
                       .soloBefore = soloBefore});
-  if (traced_) {
+  if (followsOrigins_) {
     islands_.back().origins.push_back({0, {}});
   }
 }
@@ -89,7 +89,7 @@ PassResult LiveIslands::Replace(std::size_t pass, LiveIsland& island, bool once)
   TellAt(pass, island);
   PassOrigins origins{
       island.origins, island.nextOrigins, {SourceOf(pass)}, island.spots, island.nextSpots};
-  PassOrigins* const tracked = traced_ ? &origins : nullptr;
+  PassOrigins* const tracked = followsOrigins_ ? &origins : nullptr;
   const std::string_view token = kTokens[pass];
   if (once) {
     return pass_.ReplaceOnce(island.text, token, values_.value(pass), island.next, tracked);

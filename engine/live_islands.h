@@ -67,7 +67,7 @@ struct LiveIsland {
 class LiveIslands {
  public:
   LiveIslands(const PassValues& values, PageSize& size, ExpansionControl& control,
-              const LiveScale& scale, bool traced);
+              const LiveScale& scale, bool followsOrigins);
 
   // The next island, after the solo islands of `soloBefore`.
   void Add(std::size_t begin, std::size_t end, std::string_view text,
@@ -95,7 +95,7 @@ class LiveIslands {
   PageSize& size_;
   ExpansionControl& control_;
   const LiveScale& scale_;
-  const bool traced_;
+  const bool followsOrigins_;
   TokenPass pass_;
   std::vector<LiveIsland> islands_;
   Replacements soloAfter_{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 
 #include "engine/errors.h"
@@ -26,6 +27,7 @@ class PageSize {
     }
     size_ = size_ - tokenSize + valueSize;
     largest_ = std::max(largest_, size_);
+    assert(size_ <= limit_);
   }
 
   // `count` tokens of `tokenSize` bytes give way, one after the other, to values of `valueSize`
@@ -44,6 +46,7 @@ class PageSize {
       }
       size_ += rest * growth;
       largest_ = std::max(largest_, size_);
+      assert(size_ <= limit_);
     } else {
       // The tokens are part of the text: it cannot shrink below nothing.
       size_ -= rest * (tokenSize - valueSize);

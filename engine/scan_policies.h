@@ -19,7 +19,7 @@
 namespace bidquill {
 
 // Origins and empty spots not followed.
-class UntracedOrigins {
+class IgnoredOrigins {
  public:
   template <ScanPieces P>
   void Appended(const P&, std::size_t, std::size_t, std::size_t) {}

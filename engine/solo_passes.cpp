@@ -14,10 +14,10 @@ using tokens::kPicturePass;
 using tokens::kTokens;
 
 SoloPasses::SoloPasses(const PassValues& values, std::size_t limit, ExpansionControl& control,
-                       bool traced)
+                       bool followsOrigins)
     : values_(values),
       limit_(limit),
-      traced_(traced),
+      followsOrigins_(followsOrigins),
       control_(control),
       size_(0, limit),
       pass_(size_, control) {}
@@ -27,7 +27,7 @@ Solo SoloPasses::Island(std::string_view text, std::size_t& links, Replacements&
   text_.assign(text);
   origins_.clear();
   spots_.clear();
-  if (traced_) {
+  if (followsOrigins_) {
     origins_.push_back({0, {}});
   }
   Replacements counted{};
@@ -52,7 +52,7 @@ Solo SoloPasses::LoneToken(std::size_t pass, Replacements& replacements) {
   text_.assign(value);
   origins_.clear();
   spots_.clear();
-  if (traced_) {
+  if (followsOrigins_) {
     if (value.empty()) {
       spots_.push_back({0, {SourceOf(pass)}});
     } else {
@@ -62,6 +62,7 @@ Solo SoloPasses::LoneToken(std::size_t pass, Replacements& replacements) {
   replacements[pass] = 1;
   std::size_t links = 0;
   // The value holds fewer than two "%", so the pass ends with this one replacement.
+  assert(tokens::FindToken(value, token, 0) == tokens::kNotFound);
   return Run(pass + 1, links, false, replacements);
 }
 
@@ -78,7 +79,7 @@ Solo SoloPasses::Run(std::size_t first, std::size_t& links, bool linksKnown,
       return Solo::kNeedsLinks;
     }
     PassOrigins origins{origins_, nextOrigins_, {SourceOf(pass)}, spots_, nextSpots_};
-    PassOrigins* const tracked = traced_ ? &origins : nullptr;
+    PassOrigins* const tracked = followsOrigins_ ? &origins : nullptr;
     [[maybe_unused]] const PassResult result =
         pass == kPicturePass
             ? pass_.ReplaceInTurn(text_, kTokens[pass], values_.links(), links, next_, tracked)

@@ -27,7 +27,8 @@ enum class Solo {
 // than the limit ends the expansion with PageTooLargeError, as the whole text would.
 class SoloPasses {
  public:
-  SoloPasses(const PassValues& values, std::size_t limit, ExpansionControl& control, bool traced);
+  SoloPasses(const PassValues& values, std::size_t limit, ExpansionControl& control,
+             bool followsOrigins);
 
   // An island of the template, whose picture tokens take the links from number `links` on;
   // `links` is moved on and `replacements` counted up only when that is done.
@@ -48,7 +49,7 @@ class SoloPasses {
 
   const PassValues& values_;
   const std::size_t limit_;
-  const bool traced_;
+  const bool followsOrigins_;
   const ExpansionControl& control_;
   PageSize size_;
   TokenPass pass_;

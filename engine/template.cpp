@@ -85,18 +85,18 @@ class Expansion {
         limit_(
             std::min<std::size_t>(options.maxPageSize, std::numeric_limits<std::uint32_t>::max())),
         options_(options),
-        traced_(options.origins != nullptr || options.emptySpots != nullptr),
+        followsOrigins_(options.origins != nullptr || options.emptySpots != nullptr),
         size_(text.size(), limit_),
         control_(options.stop, options.progress, text.size()),
-        solo_(values_, limit_, control_, traced_),
+        solo_(values_, limit_, control_, followsOrigins_),
         scale_(text.size(), text.size()),
-        live_(values_, size_, control_, scale_, traced_),
+        live_(values_, size_, control_, scale_, followsOrigins_),
         workUntilPoll_(control_.wantsPolls() ? kSweepWorkPerPoll
                                              : std::numeric_limits<std::size_t>::max()) {}
 
   std::string Run() {
     try {
-      std::string page = traced_ ? Expand<TracedPage>() : Expand<UntracedPage>();
+      std::string page = followsOrigins_ ? Expand<TracedPage>() : Expand<UntracedPage>();
       if (options_.picturesFilled != nullptr) {
         *options_.picturesFilled = live_.linksTaken();
       }
@@ -384,7 +384,7 @@ class Expansion {
   const std::size_t limit_;
   const ExpandOptions& options_;
   // Whether origins and empty spots are followed.
-  const bool traced_;
+  const bool followsOrigins_;
   PageSize size_;  // of the whole text, pass by pass
   ExpansionControl control_;
   SoloPasses solo_;

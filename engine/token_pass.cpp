@@ -207,7 +207,7 @@ PassResult Scan(TokenPass& pass, std::string_view text, std::string_view token, 
   if (origins != nullptr) {
     return Scanner(pass, text, token, pieces, FollowedOrigins(*origins), detection, out).Run();
   }
-  return Scanner(pass, text, token, pieces, UntracedOrigins(), detection, out).Run();
+  return Scanner(pass, text, token, pieces, IgnoredOrigins(), detection, out).Run();
 }
 
 }  // namespace
@@ -256,7 +256,7 @@ PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
   if (origins != nullptr) {
     SweepOnce(text, token, value, out, FollowedOrigins(*origins));
   } else {
-    SweepOnce(text, token, value, out, UntracedOrigins());
+    SweepOnce(text, token, value, out, IgnoredOrigins());
   }
   return PassResult::kReplaced;
 }
