@@ -19,10 +19,13 @@ using html::Lower;
 
 class Scanner {
  public:
-  Scanner(std::string_view page, HtmlHandler& handler) : page_(page), handler_(handler) {}
+  Scanner(std::string_view page, HtmlHandler& handler, StopPoll& poll)
+      : page_(page), handler_(handler), poll_(poll) {}
 
   void Run() {
+    poll_.Restart();
     while (at_ < page_.size()) {
+      poll_.At(at_);
       const std::size_t open = page_.find('<', at_);
       if (open == std::string_view::npos || open + 1 == page_.size()) {
         return;
@@ -203,6 +206,7 @@ class Scanner {
 
   std::string_view page_;
   HtmlHandler& handler_;
+  StopPoll& poll_;
   std::size_t at_ = 0;
   NameBuffer tagName_;
   NameBuffer attributeName_;
@@ -210,8 +214,8 @@ class Scanner {
 
 }  // namespace
 
-void ScanHtml(std::string_view page, HtmlHandler& handler) {
-  Scanner(page, handler).Run();
+void ScanHtml(std::string_view page, HtmlHandler& handler, StopPoll& poll) {
+  Scanner(page, handler, poll).Run();
 }
 
 }  // namespace bidquill
