@@ -8,6 +8,8 @@ CMAKE_FLAGS ?=
 # Where `make install` puts the program: a prefix the user can write, since the program saves its
 # page in its own folder.
 PREFIX ?= $(HOME)/.local
+# 0 lets `make bench` end with status 0 even when a figure misses its target.
+BENCH_FAIL ?= 1
 
 # CMake's own progress lines, without make's "Entering directory" lines of the nested builds.
 MAKEFLAGS += --no-print-directory
@@ -45,7 +47,7 @@ test: tests
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: benchmarks
-	@scripts/run-bench $(BUILD_DIR)
+	@BENCH_FAIL=$(BENCH_FAIL) scripts/run-bench $(BUILD_DIR)
 
 install: program
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
