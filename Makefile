@@ -50,8 +50,10 @@ test: tests
 bench: benchmarks
 	@BENCH_FAIL=$(BENCH_FAIL) scripts/run-bench $(BUILD_DIR)
 
-# The program, then everything into the prefix, which keeps its own record of what it got.
-install: program
+# The program and its manual page, then everything into the prefix, which keeps its own record of
+# what it got.
+install: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target bidquill bidquill_manual
 	@cmake --install $(BUILD_DIR) --prefix "$$(realpath -ms -- "$$PREFIX")"
 
 # Needs only the prefix: no build, from any clone.

@@ -1,6 +1,7 @@
 # Installing on Linux like any desktop program: the program in a folder of its own (it saves the
 # page beside itself, so that folder must be one the user can write: a per-user prefix such as
-# ~/.local), a link to it in bin/, a menu entry, an icon and AppStream metadata.
+# ~/.local), a link to it in bin/, a menu entry, an icon, AppStream metadata, the manual page and
+# the completion for bash and zsh.
 # The installation keeps its own record of what it put where, <prefix>/lib/bidquill/installed-files
 # (cmake/install_steps.cmake), so that uninstalling needs only the prefix. Every rule belongs to the
 # component "bidquill"; whatever installs into a folder not named yet goes through
@@ -44,6 +45,33 @@ install(CODE "
 
 bidquill_install(FILES data/${BIDQUILL_APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
 bidquill_install(FILES data/${BIDQUILL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# The manual page, made from the program's own --help by help2man, so that it names every option
+# the program has; data/bidquill.h2m adds what --help does not say.
+find_program(BIDQUILL_HELP2MAN help2man)
+if(BIDQUILL_HELP2MAN)
+  set(manual ${CMAKE_CURRENT_BINARY_DIR}/bidquill.1)
+  # Run by its name from its own folder, so that the usage line shows "bidquill", not a build path.
+  add_custom_command(OUTPUT ${manual}
+    COMMAND ${CMAKE_COMMAND} -E env
+      PATH=$<TARGET_FILE_DIR:bidquill>:/usr/bin:/bin
+      ${BIDQUILL_HELP2MAN} --no-info --section=1
+      --include=${PROJECT_SOURCE_DIR}/data/bidquill.h2m --output=${manual} bidquill
+    DEPENDS bidquill ${PROJECT_SOURCE_DIR}/data/bidquill.h2m
+    COMMENT "Writing the manual page bidquill.1"
+    VERBATIM)
+  add_custom_target(bidquill_manual ALL DEPENDS ${manual})
+  bidquill_install(FILES ${manual} DESTINATION share/man/man1)
+else()
+  message(NOTICE "No manual page: help2man not found (scripts/install-deps installs it)")
+  add_custom_target(bidquill_manual)
+endif()
+
+# Completion: both read the options from `bidquill --help`, so that they offer every option the
+# program has.
+bidquill_install(FILES data/completion/bidquill.bash DESTINATION share/bash-completion/completions
+  RENAME bidquill)
+bidquill_install(FILES data/completion/_bidquill DESTINATION share/zsh/site-functions)
 
 # The record is written last, once every rule of the project has run, those of folders added later
 # included.
