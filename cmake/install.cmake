@@ -51,7 +51,7 @@ bidquill_install(FILES data/${BIDQUILL_APP_ID}.metainfo.xml DESTINATION share/me
 find_program(BIDQUILL_HELP2MAN help2man)
 if(BIDQUILL_HELP2MAN)
   set(manual ${CMAKE_CURRENT_BINARY_DIR}/bidquill.1)
-  # Run by its name from its own folder, so that the usage line shows "bidquill", not a build path.
+  # Found by its name on PATH, so that the usage line shows "bidquill", not a path in the build.
   add_custom_command(OUTPUT ${manual}
     COMMAND ${CMAKE_COMMAND} -E env
       PATH=$<TARGET_FILE_DIR:bidquill>:/usr/bin:/bin
