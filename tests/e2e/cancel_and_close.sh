@@ -23,8 +23,9 @@ start_window_manager
 # empty name (the name box is left empty).
 line='<tr><td width="30%">%name%</td><td>Solid brass, green glass shade, rewired</td></tr><!-- kept for later -->'
 lines=1700000
-yes "$line" | head -n "$lines" >"$work/template.html"
-yes "${line//%name%/}"$'\r' | head -n "$lines" >"$work/expected.html"
+repeat() { awk -v line="$1" -v count="$lines" 'BEGIN { for (i = 0; i < count; i++) print line }'; }
+repeat "$line" >"$work/template.html"
+repeat "${line//%name%/}"$'\r' >"$work/expected.html"
 printf 'previous page' >"$work/lotvane.html"
 
 has_ended() {
@@ -33,6 +34,7 @@ has_ended() {
   [ -z "$state" ] || [[ $state == Z* ]]
 }
 visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+has_window() { [ -n "$(visible_windows "$1")" ]; }
 # The progress dialog bears the program's name, as the main window does.
 progress_dialog() { visible_windows '^Bidquill$' | grep -vx "$main" | head -n 1; }
 has_progress_dialog() { [ -n "$(progress_dialog)" ]; }
@@ -45,7 +47,7 @@ no_stray_files() { [ "$(find "$work" -maxdepth 1 -name '.lotvane.html*' | wc -l)
 start_program() {
   "$work/bidquill" >>"$work/program.log" 2>&1 &
   app_pid=$!
-  wait_until 20 test -n "$(visible_windows '^Bidquill$')" || fail "the main window did not appear"
+  wait_until 20 has_window '^Bidquill$' || fail "the main window did not appear"
   main=$(visible_windows '^Bidquill$' | head -n 1)
   xdotool windowfocus --sync "$main"
   # "Path to Template:" on the page "Settings 2".
@@ -101,7 +103,7 @@ has_ended && fail "the program ended after Cancel"
 # "Build Page" right after builds the whole page.
 click_build_page
 wait_until 120 page_is "$work/expected.html" || fail "the build after Cancel did not save the page"
-wait_until 20 test -n "$(visible_windows '^Source Code$')" || fail "no Source Code window"
+wait_until 20 has_window '^Source Code$' || fail "no Source Code window"
 
 # The window manager's close during a build ends the program; the page file stays as it was.
 cp "$work/lotvane.html" "$work/saved.html"
