@@ -86,8 +86,9 @@ namespace bidquill {
 // fails the case. Every build runs every template of up to eight pieces of "%", "na", "me" and
 // "n" that holds "%name%" against every ItemName of up to six such pieces with two "%" or more
 // (3.7 million cases, 90,798 of them endless) and 40,000 random cases over all nine tokens (3,360
-// endless); three million more random cases (251,367 endless) and larger exhaustive sets run by
-// hand (--gtest_also_run_disabled_tests). None has shown a miss.
+// endless); three million more random cases (251,367 endless) and 95 million more exhaustive
+// ones, over longer texts and more pieces (2.6 million endless), run by hand
+// (--gtest_also_run_disabled_tests). None has shown a miss.
 class EndlessPassDetector {
  public:
   // Forgets all: the scan of a new text begins.
