@@ -1,8 +1,10 @@
 // cancel_bench: how soon a build stops after "Cancel", in every step the run takes off the GUI
 // thread: reading the template and making its line breaks CR LF, the expansion, the page check
 // and saving. A large LF template with comments in it (so that every step has work to do) is
-// built again and again, and a stop is asked for at moments spread over each step; the figure is
-// the longest time from the request to the step giving up. Target: kTarget seconds.
+// built again and again, and a stop is asked for at moments spread over each step (each step's
+// time taken from a build in full, so that a short step gets as many requests as a long one);
+// the figure is the longest time from the request to the step giving up. Target: kTarget
+// seconds.
 
 #include <algorithm>
 #include <atomic>
@@ -54,15 +56,17 @@ std::string CommentedLfTemplate(std::size_t size) {
 enum Step { kReading, kExpansion, kCheck, kSteps };
 constexpr const char* kStepNames[kSteps] = {"reading, line breaks", "expansion", "page check"};
 
-// Makes the page once, with a stop asked for `after` seconds from its start. Returns the step it
-// was in at the request and how long it took to give up then; nothing when it had ended before.
+// Makes the page once, with a stop asked for `after` seconds from when it entered step `from`.
+// Returns the step it was in at the request and how long it took to give up then; nothing when it
+// had ended before.
 struct Stopped {
   Step step;
   double delay;
 };
 
-std::optional<Stopped> MakePageStoppedAfter(const TListing& listing, double after) {
+std::optional<Stopped> MakePageStoppedAfter(const TListing& listing, Step from, double after) {
   std::atomic<int> step = kReading;
+  std::atomic<bool> done = false;
   std::stop_source source;
   bool cancelled = false;
   Clock::time_point ended;
@@ -76,7 +80,12 @@ std::optional<Stopped> MakePageStoppedAfter(const TListing& listing, double afte
       cancelled = true;
     }
     ended = Clock::now();
+    done = true;
   });
+  // The progress reports tell when a step begins, to within a millisecond here.
+  while (step.load() < from && !done.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   std::this_thread::sleep_for(std::chrono::duration<double>(after));
   const Step at = static_cast<Step>(step.load());
   const Clock::time_point requested = Clock::now();
@@ -140,21 +149,37 @@ int Run() {
   TListing listing = DemoListing();
   listing.TemplatePath = templateFile.string();
 
-  // One build in full, for how long making and saving take.
+  // One build in full, for how long each step takes: the expansion's progress reports tell when
+  // it begins and ends.
   std::filesystem::create_directory(folder / "out");
   PageBuildRun made(listing, folder / "out", CommonEncoding);
   Clock::time_point start = Clock::now();
-  made.MakePage();
+  double stepEnds[kSteps] = {};
+  made.MakePage({}, [&](std::size_t done, std::size_t total) {
+    const double now = Seconds(Clock::now() - start);
+    if (stepEnds[kReading] == 0) {
+      stepEnds[kReading] = now;
+    }
+    if (done == total) {
+      stepEnds[kExpansion] = now;
+    }
+  });
   const double making = Seconds(Clock::now() - start);
+  stepEnds[kCheck] = making;
   start = Clock::now();
   made.Save();
   const double saving = Seconds(Clock::now() - start);
 
-  // Requests spread over the whole making, each told to the step the build was in.
+  // Requests spread over each step from its beginning, each told to the step the build was in
+  // when it came.
   Figure steps[kSteps];
-  for (int i = 0; i < kRequests; ++i) {
-    if (const auto stopped = MakePageStoppedAfter(listing, making * (i + 0.5) / kRequests)) {
-      steps[stopped->step].Add(stopped->delay);
+  for (int step = 0; step < kSteps; ++step) {
+    const double length = stepEnds[step] - (step == 0 ? 0 : stepEnds[step - 1]);
+    for (int i = 0; i < kRequests / kSteps; ++i) {
+      const double after = length * (i + 0.5) / (kRequests / kSteps);
+      if (const auto stopped = MakePageStoppedAfter(listing, static_cast<Step>(step), after)) {
+        steps[stopped->step].Add(stopped->delay);
+      }
     }
   }
   Figure save;
@@ -165,9 +190,10 @@ int Run() {
   }
 
   std::printf(
-      "\nCancel during a build, %zu MiB LF template with comments (making %.2f s, saving "
-      "%.2f s), %d requests spread over each:\n",
-      kTemplateSize / kMiB, making, saving, kRequests);
+      "\nCancel during a build, %zu MiB LF template with comments (making %.2f s, of it the "
+      "expansion %.2f s; saving %.2f s), %d requests spread over the making, %d over saving:\n",
+      kTemplateSize / kMiB, making, stepEnds[kExpansion] - stepEnds[kReading], saving,
+      kRequests / kSteps * kSteps, kRequests);
   for (int step = 0; step < kSteps; ++step) {
     Print(kStepNames[step], steps[step]);
   }
