@@ -20,9 +20,10 @@
 
 #include "bench/demo_listing.h"
 #include "bench/heap_settings.h"
+#include "bench/program_options.h"
 #include "bench/typical_template.h"
-#include "pagegen/page_check.h"
-#include "pagegen/template.h"
+#include "check/page_check.h"
+#include "engine/template.h"
 
 namespace bidquill::bench {
 namespace {
@@ -137,14 +138,14 @@ void TypicalAgainstExpansion(benchmark::State& state) {
   const std::string& text = Typical();
   const TListing listing = DemoListing();
   PageTrace trace;
-  ExpandOptions options;
+  ExpandOptions options = AsTheProgramExpands();
   TraceInto(options, trace);
   const std::string page = ExpandTemplate(text, listing, options);
   typicalBest.findings = CheckPage(page, listing, trace, Known).size();
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     {
-      std::string expanded = ExpandTemplate(text, listing);
+      std::string expanded = ExpandTemplate(text, listing, AsTheProgramExpands());
       benchmark::DoNotOptimize(expanded.data());
     }
     const double expansion = SecondsSince(start);
