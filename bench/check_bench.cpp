@@ -234,8 +234,8 @@ void PrintSummary() {
     }
     const double ratio = best.second / best.first;
     std::printf("    %-34s %8.1f ms %8.1f ms -> %.2fx (%zu findings): %s\n",
-                kGrowthFamilies[i].name, best.first * 1e3, best.second * 1e3, ratio,
-                best.findings, Verdict(ratio <= kGrowthLimit));
+                kGrowthFamilies[i].name, best.first * 1e3, best.second * 1e3, ratio, best.findings,
+                Verdict(ratio <= kGrowthLimit));
   }
   std::printf(
       "  3. each kind of markup, one piece a line: 2 MiB and 8 MiB (target <= %.0fx the time), "
