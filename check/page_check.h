@@ -72,6 +72,11 @@ struct Finding {
   TextPosition end;    // of offset + length
   Origin origin;
   TagSetting setting = TagSetting::kNone;
+  // For the rules read from markup: the element it is about in lower case (as the browser names
+  // it), and its attribute, empty when the finding is about the element itself or the CSS of a
+  // style element.
+  std::string element;
+  std::string attribute;
 };
 
 // Checks a built page made from `listing`; the findings come in page order. The page is read in

@@ -122,11 +122,11 @@ TEST(PageCheck, InsecureResourcesButNotLinks) {
        "<a href=\"http://x\">x</a><form action=https://x></form>",
        {"active-content 1:25=<form"}},
       {"what the page loads",
-       "<img src=\"HTTP://x/a.jpg\"><td background=http://x/b.gif><video poster='http://x/p'>"
+       "<img src=\"HTTP://x/a.jpg\"><table background=http://x/b.gif><video poster='http://x/p'>"
        "<link rel=stylesheet href=\"http://x/s.css\"><object data=http://x/o>",
-       {"insecure-resource 1:11=HTTP://x/a.jpg", "insecure-resource 1:42=http://x/b.gif",
-        "insecure-resource 1:72=http://x/p", "insecure-resource 1:111=http://x/s.css",
-        "active-content 1:127=<object", "insecure-resource 1:140=http://x/o"}},
+       {"insecure-resource 1:11=HTTP://x/a.jpg", "insecure-resource 1:45=http://x/b.gif",
+        "insecure-resource 1:75=http://x/p", "insecure-resource 1:114=http://x/s.css",
+        "active-content 1:130=<object", "insecure-resource 1:143=http://x/o"}},
       {"each candidate of a srcset",
        "<img srcset=\"https://x/a.jpg 1x, http://x/b.jpg 2x,http://x/c.jpg\">",
        {"insecure-resource 1:34=http://x/b.jpg", "insecure-resource 1:52=http://x/c.jpg"}},

@@ -1,0 +1,224 @@
+#include "check/html_tree.h"
+
+#include "check/html_text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace bidquill::html {
+namespace {
+
+// Elements without content: never open.
+constexpr std::array<std::string_view, 18> kVoidElements = {
+    "area", "base",  "basefont", "bgsound", "br",   "col",   "embed",  "frame", "hr",
+    "img",  "input", "keygen",   "link",    "meta", "param", "source", "track", "wbr"};
+
+// Table parts, which a browser drops outside a table.
+constexpr std::array<std::string_view, 9> kTableParts = {
+    "caption", "col", "colgroup", "tbody", "td", "tfoot", "th", "thead", "tr"};
+
+// Start tags after which a frameset is dropped, as is any text but whitespace.
+constexpr std::array<std::string_view, 22> kEndFramesetOk = {
+    "applet", "marquee",  "object", "pre",    "listing", "li",  "dd",     "dt",
+    "button", "table",    "area",   "br",     "embed",   "img", "keygen", "wbr",
+    "hr",     "textarea", "xmp",    "iframe", "select",  "body"};
+
+TextState TextAfter(std::string_view name) {
+  if (name == "title" || name == "textarea") {
+    return TextState::kRcdata;
+  }
+  // Scripting is on, as in a browser, so noscript holds raw text.
+  if (name == "style" || name == "xmp" || name == "iframe" || name == "noembed" ||
+      name == "noframes" || name == "noscript") {
+    return TextState::kRawText;
+  }
+  if (name == "script") {
+    return TextState::kScriptData;
+  }
+  return name == "plaintext" ? TextState::kPlainText : TextState::kData;
+}
+
+}  // namespace
+
+std::uint32_t TreeBuilder::KeyOf(Namespace ns, std::string_view name, bool add) {
+  keyBuffer_.assign(1, static_cast<char>('0' + static_cast<int>(ns)));
+  keyBuffer_.append(name);
+  const auto found = keys_.find(keyBuffer_);
+  if (found != keys_.end()) {
+    return found->second;
+  }
+  if (!add) {
+    return kNone;
+  }
+  const auto key = static_cast<std::uint32_t>(positions_.size());
+  keys_.emplace(keyBuffer_, key);
+  positions_.emplace_back();
+  return key;
+}
+
+std::uint32_t TreeBuilder::Topmost(Namespace ns, std::string_view name) {
+  const std::uint32_t key = KeyOf(ns, name, false);
+  return key == kNone || positions_[key].empty() ? kNone : positions_[key].back();
+}
+
+void TreeBuilder::Push(Namespace ns, std::string_view name, Integration integration) {
+  const auto index = static_cast<std::uint32_t>(stack_.size());
+  const std::uint32_t key = KeyOf(ns, name, true);
+  const bool boundary = IsScopeBoundary(ns, name);
+  stack_.push_back(
+      {key, ns, integration, boundary, ns == Namespace::kMath && name == "annotation-xml"});
+  positions_[key].push_back(index);
+  if (boundary) {
+    boundaries_.push_back(index);
+  }
+  if (ns == Namespace::kHtml) {
+    htmlElements_.push_back(index);
+  }
+}
+
+void TreeBuilder::PopTo(std::size_t size) {
+  while (stack_.size() > size) {
+    const Entry& top = stack_.back();
+    positions_[top.key].pop_back();
+    if (top.boundary) {
+      boundaries_.pop_back();
+    }
+    if (top.ns == Namespace::kHtml) {
+      htmlElements_.pop_back();
+    }
+    stack_.pop_back();
+  }
+}
+
+bool TreeBuilder::InForeignContent() const {
+  return !stack_.empty() && stack_.back().ns != Namespace::kHtml;
+}
+
+// Whether a start tag is placed by the HTML rules although the current node is foreign.
+bool TreeBuilder::HtmlRulesApply(std::string_view name) const {
+  const Entry& top = stack_.back();
+  return top.integration == Integration::kHtml ||
+         (top.integration == Integration::kText && name != "mglyph" && name != "malignmark") ||
+         (top.annotationXml && name == "svg");
+}
+
+Placement TreeBuilder::StartTag(std::string_view name, const TagFacts& facts) {
+  if (!InForeignContent() || HtmlRulesApply(name)) {
+    return HtmlStartTag(name, facts);
+  }
+  if (BreaksOutOfForeignContent(name, facts.fontWithPresentation)) {
+    while (InForeignContent() && stack_.back().integration == Integration::kNone) {
+      PopTo(stack_.size() - 1);
+    }
+    return HtmlStartTag(name, facts);
+  }
+  const Namespace ns = stack_.back().ns;
+  if (!facts.selfClosing) {
+    Push(ns, name, IntegrationOf(ns, name, facts.htmlEncoding));
+  }
+  return {true, ns, name, TextState::kData};
+}
+
+Placement TreeBuilder::InFrameset(std::string_view name) {
+  if (name == "noframes") {
+    Push(Namespace::kHtml, name, Integration::kNone);
+    return {true, Namespace::kHtml, name, TextState::kRawText};
+  }
+  if (framesetDepth_ > 0 && name == "frameset") {
+    ++framesetDepth_;
+    Push(Namespace::kHtml, name, Integration::kNone);
+    return {true, Namespace::kHtml, name, TextState::kData};
+  }
+  if (framesetDepth_ > 0 && name == "frame") {
+    return {true, Namespace::kHtml, name, TextState::kData};
+  }
+  return {};
+}
+
+Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts) {
+  if (inFrameset_) {
+    return InFrameset(name);
+  }
+  if (name == "image") {
+    name = "img";
+  }
+  if (name == "svg" || name == "math") {
+    const Namespace ns = name == "svg" ? Namespace::kSvg : Namespace::kMath;
+    if (!facts.selfClosing) {
+      Push(ns, name, Integration::kNone);
+    }
+    return {true, ns, name, TextState::kData};
+  }
+  if (name == "frameset") {
+    if (!framesetOk_) {
+      return {};
+    }
+    // The frameset takes the body's place, and the page is frames from here on.
+    PopTo(0);
+    inFrameset_ = true;
+    framesetDepth_ = 1;
+    Push(Namespace::kHtml, name, Integration::kNone);
+    return {true, Namespace::kHtml, name, TextState::kData};
+  }
+  if (name == "frame" || name == "head" ||
+      (IsOneOf(kTableParts, name) && Topmost(Namespace::kHtml, "table") == kNone)) {
+    return {};
+  }
+  if (IsOneOf(kEndFramesetOk, name) || (name == "input" && !facts.hiddenInput)) {
+    framesetOk_ = false;
+  }
+  if (!IsOneOf(kVoidElements, name) && name != "html" && name != "body") {
+    Push(Namespace::kHtml, name, Integration::kNone);
+  }
+  return {true, Namespace::kHtml, name, TextAfter(name)};
+}
+
+void TreeBuilder::EndTag(std::string_view name) {
+  if (!InForeignContent()) {
+    HtmlEndTag(name);
+    return;
+  }
+  if (name == "br" || name == "p") {
+    while (InForeignContent() && stack_.back().integration == Integration::kNone) {
+      PopTo(stack_.size() - 1);
+    }
+    HtmlEndTag(name);
+    return;
+  }
+  // The nearest foreign element of that name above every HTML element, else the HTML rules.
+  const std::uint32_t svg = Topmost(Namespace::kSvg, name);
+  const std::uint32_t math = Topmost(Namespace::kMath, name);
+  const std::uint32_t foreign = svg == kNone ? math : (math == kNone ? svg : std::max(svg, math));
+  const std::uint32_t html = htmlElements_.empty() ? kNone : htmlElements_.back();
+  if (foreign != kNone && (html == kNone || foreign > html)) {
+    PopTo(foreign);
+    return;
+  }
+  HtmlEndTag(name);
+}
+
+void TreeBuilder::HtmlEndTag(std::string_view name) {
+  if (name == "br") {
+    framesetOk_ = false;  // read as a <br>
+    return;
+  }
+  if (name == "body" || name == "html") {
+    return;
+  }
+  const std::uint32_t at = Topmost(Namespace::kHtml, name);
+  if (at == kNone || (!boundaries_.empty() && boundaries_.back() > at)) {
+    return;
+  }
+  PopTo(at);
+  if (inFrameset_ && name == "frameset") {
+    --framesetDepth_;
+  }
+}
+
+void TreeBuilder::Text(bool nonWhitespace) {
+  if (nonWhitespace) {
+    framesetOk_ = false;
+  }
+}
+
+}  // namespace bidquill::html
