@@ -1,24 +1,12 @@
 #include "check/foreign_content.h"
 
-#include "check/html_text.h"
-
-#include <algorithm>
-#include <array>
+#include "check/element_table.h"
 
 namespace bidquill::html {
-namespace {
-
-constexpr std::array<std::string_view, 44> kBreakouts = {
-    "b",      "big",  "blockquote", "body",  "br",   "center", "code",    "dd",   "div",
-    "dl",     "dt",   "em",         "embed", "h1",   "h2",     "h3",      "h4",   "h5",
-    "h6",     "head", "hr",         "i",     "img",  "li",     "listing", "menu", "meta",
-    "nobr",   "ol",   "p",          "pre",   "ruby", "s",      "small",   "span", "strong",
-    "strike", "sub",  "sup",        "table", "tt",   "u",      "ul",      "var"};
-
-}  // namespace
 
 bool BreaksOutOfForeignContent(std::string_view name, bool fontWithPresentation) {
-  return IsOneOf(kBreakouts, name) || (name == "font" && fontWithPresentation);
+  return (KnownHtmlElement(name).kinds & kBreaksOut) != 0 ||
+         (name == "font" && fontWithPresentation);
 }
 
 Integration IntegrationOf(Namespace ns, std::string_view name, bool htmlEncoding) {
@@ -36,11 +24,9 @@ Integration IntegrationOf(Namespace ns, std::string_view name, bool htmlEncoding
 }
 
 bool IsScopeBoundary(Namespace ns, std::string_view name) {
-  static constexpr std::array<std::string_view, 9> kHtmlBoundaries = {
-      "applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"};
   switch (ns) {
     case Namespace::kHtml:
-      return IsOneOf(kHtmlBoundaries, name);
+      return (KnownHtmlElement(name).kinds & kScopeBoundary) != 0;
     case Namespace::kSvg:
       return name == "foreignobject" || name == "desc" || name == "title";
     case Namespace::kMath:

@@ -256,7 +256,8 @@ class Scanner {
     if (!placement.inserted) {
       return;
     }
-    handler_.Element({placement.name, placement.ns, open, tag_.nameEnd, tag_.attributes});
+    handler_.Element(
+        {placement.name, placement.ns, open, tag_.nameEnd, tag_.attributes, placement.kinds});
     if (placement.ns == Namespace::kSvg && placement.name == "style" && !styleOpen_ &&
         tree_.Depth() > depth) {
       styleOpen_ = true;

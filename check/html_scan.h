@@ -11,6 +11,7 @@
 // ends inside is no tag either. Each byte is looked at a bounded number of times.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -33,6 +34,7 @@ struct HtmlElement {
   std::size_t at;  // the "<"
   std::size_t nameEnd;
   std::span<const HtmlAttribute> attributes;  // the first of each name, in the tag's order
+  std::uint32_t kinds;                        // html::ElementKind bits of an HTML element
 };
 
 class HtmlHandler {

@@ -8,39 +8,27 @@
 namespace bidquill::html {
 namespace {
 
-// Elements without content: never open.
-constexpr std::array<std::string_view, 18> kVoidElements = {
-    "area", "base",  "basefont", "bgsound", "br",   "col",   "embed",  "frame", "hr",
-    "img",  "input", "keygen",   "link",    "meta", "param", "source", "track", "wbr"};
-
-// Table parts, which a browser drops outside a table.
-constexpr std::array<std::string_view, 9> kTableParts = {
-    "caption", "col", "colgroup", "tbody", "td", "tfoot", "th", "thead", "tr"};
-
-// Start tags after which a frameset is dropped, as is any text but whitespace.
-constexpr std::array<std::string_view, 22> kEndFramesetOk = {
-    "applet", "marquee",  "object", "pre",    "listing", "li",  "dd",     "dt",
-    "button", "table",    "area",   "br",     "embed",   "img", "keygen", "wbr",
-    "hr",     "textarea", "xmp",    "iframe", "select",  "body"};
-
-TextState TextAfter(std::string_view name) {
-  if (name == "title" || name == "textarea") {
+TextState TextAfter(std::uint32_t kinds) {
+  if ((kinds & kRcdata) != 0) {
     return TextState::kRcdata;
   }
-  // Scripting is on, as in a browser, so noscript holds raw text.
-  if (name == "style" || name == "xmp" || name == "iframe" || name == "noembed" ||
-      name == "noframes" || name == "noscript") {
+  if ((kinds & kRawText) != 0) {
     return TextState::kRawText;
   }
-  if (name == "script") {
+  if ((kinds & kScriptData) != 0) {
     return TextState::kScriptData;
   }
-  return name == "plaintext" ? TextState::kPlainText : TextState::kData;
+  return (kinds & kPlainText) != 0 ? TextState::kPlainText : TextState::kData;
 }
 
 }  // namespace
 
 std::uint32_t TreeBuilder::KeyOf(Namespace ns, std::string_view name, bool add) {
+  if (ns == Namespace::kHtml) {
+    if (const KnownElement known = KnownHtmlElement(name); known.number < kKnownElements) {
+      return known.number;
+    }
+  }
   keyBuffer_.assign(1, static_cast<char>('0' + static_cast<int>(ns)));
   keyBuffer_.append(name);
   const auto found = keys_.find(keyBuffer_);
@@ -61,10 +49,15 @@ std::uint32_t TreeBuilder::Topmost(Namespace ns, std::string_view name) {
   return key == kNone || positions_[key].empty() ? kNone : positions_[key].back();
 }
 
-void TreeBuilder::Push(Namespace ns, std::string_view name, Integration integration) {
+void TreeBuilder::Push(Namespace ns, std::string_view name, Integration integration,
+                       KnownElement known) {
   const auto index = static_cast<std::uint32_t>(stack_.size());
-  const std::uint32_t key = KeyOf(ns, name, true);
-  const bool boundary = IsScopeBoundary(ns, name);
+  std::uint32_t key = known.number;
+  bool boundary = (known.kinds & kScopeBoundary) != 0;
+  if (key >= kKnownElements) {
+    key = KeyOf(ns, name, true);
+    boundary = IsScopeBoundary(ns, name);
+  }
   stack_.push_back(
       {key, ns, integration, boundary, ns == Namespace::kMath && name == "annotation-xml"});
   positions_[key].push_back(index);
@@ -122,15 +115,15 @@ Placement TreeBuilder::StartTag(std::string_view name, const TagFacts& facts) {
 Placement TreeBuilder::InFrameset(std::string_view name) {
   if (name == "noframes") {
     Push(Namespace::kHtml, name, Integration::kNone);
-    return {true, Namespace::kHtml, name, TextState::kRawText};
+    return {true, Namespace::kHtml, name, TextState::kRawText, KnownHtmlElement(name).kinds};
   }
   if (framesetDepth_ > 0 && name == "frameset") {
     ++framesetDepth_;
     Push(Namespace::kHtml, name, Integration::kNone);
-    return {true, Namespace::kHtml, name, TextState::kData};
+    return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
   }
   if (framesetDepth_ > 0 && name == "frame") {
-    return {true, Namespace::kHtml, name, TextState::kData};
+    return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
   }
   return {};
 }
@@ -158,19 +151,20 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
     inFrameset_ = true;
     framesetDepth_ = 1;
     Push(Namespace::kHtml, name, Integration::kNone);
-    return {true, Namespace::kHtml, name, TextState::kData};
+    return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
   }
+  const KnownElement known = KnownHtmlElement(name);
   if (name == "frame" || name == "head" ||
-      (IsOneOf(kTableParts, name) && Topmost(Namespace::kHtml, "table") == kNone)) {
+      ((known.kinds & kTablePart) != 0 && Topmost(Namespace::kHtml, "table") == kNone)) {
     return {};
   }
-  if (IsOneOf(kEndFramesetOk, name) || (name == "input" && !facts.hiddenInput)) {
+  if ((known.kinds & kEndsFramesetOk) != 0 || (name == "input" && !facts.hiddenInput)) {
     framesetOk_ = false;
   }
-  if (!IsOneOf(kVoidElements, name) && name != "html" && name != "body") {
-    Push(Namespace::kHtml, name, Integration::kNone);
+  if ((known.kinds & kVoid) == 0 && name != "html" && name != "body") {
+    Push(Namespace::kHtml, name, Integration::kNone, known);
   }
-  return {true, Namespace::kHtml, name, TextAfter(name)};
+  return {true, Namespace::kHtml, name, TextAfter(known.kinds), known.kinds};
 }
 
 void TreeBuilder::EndTag(std::string_view name) {

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "check/element_table.h"
 #include "check/foreign_content.h"
 
 namespace bidquill::html {
@@ -37,6 +38,7 @@ struct Placement {
   Namespace ns = Namespace::kHtml;
   std::string_view name;  // as the element is named ("image" becomes "img")
   TextState text = TextState::kData;
+  std::uint32_t kinds = 0;  // ElementKind bits of an HTML element
 };
 
 class TreeBuilder {
@@ -64,7 +66,9 @@ class TreeBuilder {
 
   std::uint32_t KeyOf(Namespace ns, std::string_view name, bool add);
   std::uint32_t Topmost(Namespace ns, std::string_view name);
-  void Push(Namespace ns, std::string_view name, Integration integration);
+  // `known` saves looking the name up again when the caller has.
+  void Push(Namespace ns, std::string_view name, Integration integration,
+            KnownElement known = {kKnownElements, 0});
   void PopTo(std::size_t size);
   bool HtmlRulesApply(std::string_view name) const;
   Placement HtmlStartTag(std::string_view name, const TagFacts& facts);
@@ -74,7 +78,9 @@ class TreeBuilder {
   std::vector<Entry> stack_;
   std::unordered_map<std::string, std::uint32_t> keys_;
   std::string keyBuffer_;
-  std::vector<std::vector<std::uint32_t>> positions_;  // per key: its stack indexes, ascending
+  // Per key (the known HTML elements first): the stack indexes of its elements, ascending.
+  std::vector<std::vector<std::uint32_t>> positions_ =
+      std::vector<std::vector<std::uint32_t>>(kKnownElements);
   std::vector<std::uint32_t> boundaries_;    // stack indexes of scope boundaries, ascending
   std::vector<std::uint32_t> htmlElements_;  // stack indexes of HTML elements, ascending
   bool framesetOk_ = true;

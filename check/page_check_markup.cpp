@@ -5,6 +5,7 @@
 #include <string>
 
 #include "check/css_reading.h"
+#include "check/element_table.h"
 #include "check/html_scan.h"
 #include "check/html_text.h"
 #include "check/url_reading.h"
@@ -151,12 +152,12 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
 
   void CheckElement(const HtmlElement& element) {
     std::string_view what;
-    if (element.ns == Namespace::kHtml) {
+    if (element.ns == Namespace::kHtml && (element.kinds & html::kActive) != 0) {
       const auto rule = std::find_if(kActiveElements.begin(), kActiveElements.end(),
                                      [&](const ElementRule& r) { return r.name == element.name; });
-      if (rule != kActiveElements.end()) {
-        what = rule->what;
-      } else if (element.name == "link") {
+      what = rule != kActiveElements.end() ? rule->what : std::string_view();
+    } else if (element.ns == Namespace::kHtml && element.name == "link") {
+      {
         if (const HtmlAttribute* rel = Find(element, "rel");
             rel != nullptr && HasWord(Decoded(*rel), "import")) {
           what = "imports another page into this one: marketplaces do not allow it";
