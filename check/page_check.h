@@ -19,7 +19,9 @@
 //     seller chose no image), an empty colour or address in the body tag or the image tag;
 //   unused-link (warning): a picture link that went into no %picture%;
 //   undeclared-encoding (warning): a page that is not UTF-8 and declares no encoding;
-//   mixed-encodings (warning): typed non-ASCII text in another encoding than the page is read in.
+//   mixed-encodings (warning): typed non-ASCII text in another encoding than the page is read in,
+//     a page that declares UTF-8 but is not, and a meta element that declares another encoding
+//     than one before it.
 //
 // Positions. Lines and columns count as the source window shows the decoded page (see
 // page_characters.h): a column is a character, not a byte, so that the window can select the

@@ -8,6 +8,7 @@
 #include "check/element_table.h"
 #include "check/html_scan.h"
 #include "check/html_text.h"
+#include "check/page_encoding.h"
 #include "check/url_reading.h"
 
 namespace bidquill::check {
@@ -82,6 +83,9 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
   void Element(const HtmlElement& element) override {
     element_ = &element;
     CheckElement(element);
+    if (element.ns == Namespace::kHtml && element.name == "meta") {
+      CheckDeclaredEncoding(element);
+    }
     const bool animatesAddress = IsAnimation(element) && AnimatesAddress(element);
     for (const HtmlAttribute& attribute : element.attributes) {
       CheckAttribute(element, attribute, animatesAddress);
@@ -174,6 +178,35 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
     NoteHere(findings_.Add(Rule::kActiveContent, element.at, element.nameEnd - element.at,
                            std::move(message)),
              nullptr);
+  }
+
+  // A meta element that declares another encoding than one before it.
+  void CheckDeclaredEncoding(const HtmlElement& element) {
+    std::string label;
+    if (const HtmlAttribute* charset = Find(element, "charset")) {
+      label = Decoded(*charset);
+    } else if (const HtmlAttribute* pragma = Find(element, "http-equiv");
+               pragma != nullptr &&
+               StartsWithNoCase(TrimAsciiWhitespace(Decoded(*pragma)), "content-type")) {
+      if (const HtmlAttribute* content = Find(element, "content")) {
+        std::string lower(Decoded(*content));
+        std::transform(lower.begin(), lower.end(), lower.begin(), html::Lower);
+        label = CharsetInContent(lower);
+      }
+    }
+    const std::string encoding = EncodingOfLabel(label);
+    if (encoding.empty()) {
+      return;
+    }
+    if (declared_.empty()) {
+      declared_ = encoding;
+    } else if (encoding != declared_ && findings_.Take(Rule::kMixedEncodings, element.at)) {
+      NoteHere(findings_.Add(Rule::kMixedEncodings, element.at, element.nameEnd - element.at,
+                             "This <meta> declares the encoding " + encoding +
+                                 ", but one before it declares " + declared_ +
+                                 ": browsers read the page in the first"),
+               nullptr);
+    }
   }
 
   static bool IsAnimation(const HtmlElement& element) {
@@ -378,6 +411,7 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
 
   FindingList& findings_;
   const HtmlElement* element_ = nullptr;
+  std::string declared_;  // the encoding the first meta element declares
   html::DecodedText decoded_;
   // The CSS being read, and the element and attribute it is in.
   const html::DecodedText* css_ = nullptr;

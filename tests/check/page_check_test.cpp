@@ -281,6 +281,16 @@ TEST(PageCheck, Encodings) {
        {"undeclared-encoding 2:7=\xE9"}},
       {"legacy bytes, declared", "<meta charset=koi8-r><p>\xF0\xD2</p>", {}},
       {"a byte-order mark declares", "\xEF\xBB\xBF<p>\xE9</p>", {}},
+      {"two meta elements that declare different encodings",
+       "<meta charset=utf-8><meta http-equiv=content-type content=\"text/html; charset=KOI8-R\">"
+       "<meta charset=UTF8>",
+       {"mixed-encodings 1:21=<meta"}},
+      {"one encoding declared twice, under two of its labels",
+       "<meta charset=latin1><meta charset=iso-8859-1>",
+       {}},
+      {"a page that declares UTF-8 but is not",
+       "<meta charset=utf-8><p>caf\xE9</p>",
+       {"mixed-encodings 1:27=\xE9"}},
   });
   // Typed text against the template's encoding, told once for each field.
   struct Case {
