@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -66,17 +67,41 @@ std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit) 
 }
 
 // The token a %word% probably means, or empty text when it is close to none.
+// The letters a word holds, one bit each.
+std::uint32_t LetterSet(std::string_view letters) {
+  std::uint32_t set = 0;
+  for (const char c : letters) {
+    set |= std::uint32_t{1} << (c - 'a');
+  }
+  return set;
+}
+
 std::string_view MeantToken(std::string_view inside) {
   const std::string letters = Letters(inside);
   if (letters.size() < 3) {
     return {};
   }
+  static const auto kTokenLetters = [] {
+    std::array<std::uint32_t, std::size(kTokens)> sets{};
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      sets[i] = LetterSet(kTokens[i].substr(1, kTokens[i].size() - 2));
+    }
+    return sets;
+  }();
+  const std::uint32_t set = LetterSet(letters);
   std::string_view best;
   std::size_t bestDistance = 3;
-  for (const std::string_view token : kTokens) {
+  for (std::size_t i = 0; i < std::size(kTokens); ++i) {
+    const std::string_view token = kTokens[i];
     const std::string_view word = token.substr(1, token.size() - 2);
     // Short words are one letter off at most: two would make a token of many ordinary words.
     const std::size_t allowed = word.size() >= 7 ? 2 : 1;
+    // Each letter one word has and the other lacks takes a step at least: most words are told
+    // apart by that alone, without the table of the distance.
+    if (static_cast<std::size_t>(std::popcount(set & ~kTokenLetters[i])) > allowed ||
+        static_cast<std::size_t>(std::popcount(kTokenLetters[i] & ~set)) > allowed) {
+      continue;
+    }
     const std::size_t distance = Distance(letters, word, allowed);
     if (distance <= allowed && distance < bestDistance) {
       best = token;
