@@ -1,5 +1,6 @@
 #include "check/element_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -101,53 +102,52 @@ constexpr Entry kEntries[] = {
 };
 static_assert(std::size(kEntries) <= kKnownElements);
 
-// An open-addressing table of the entries, by a hash of a name's length and a few of its bytes:
-// one look-up is a few byte reads and, mostly, one comparison.
-class Table {
- public:
-  Table() {
-    slots_.fill(kEmpty);
-    for (std::uint32_t i = 0; i < std::size(kEntries); ++i) {
-      std::size_t slot = Hash(kEntries[i].name);
-      while (slots_[slot] != kEmpty) {
-        slot = (slot + 1) % kSlots;
-      }
-      slots_[slot] = static_cast<std::uint8_t>(i);
-    }
+// An open-addressing table of the entries, built while compiling: one look-up is a hash of the
+// (short) name and, mostly, one comparison.
+constexpr std::size_t kSlots = 1024;
+constexpr std::uint8_t kEmpty = 0xFF;
+constexpr std::size_t kLongest = 10;  // "blockquote"
+
+constexpr std::size_t Hash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   }
+  return hash % kSlots;
+}
 
-  KnownElement Find(std::string_view name) const {
-    if (name.empty() || name.size() > kLongest) {
-      return {kKnownElements, 0};
-    }
-    for (std::size_t slot = Hash(name); slots_[slot] != kEmpty; slot = (slot + 1) % kSlots) {
-      const Entry& entry = kEntries[slots_[slot]];
-      if (entry.name == name) {
-        return {slots_[slot], entry.kinds};
-      }
-    }
-    return {kKnownElements, 0};
+constexpr std::array<std::uint8_t, kSlots> BuildSlots() {
+  std::array<std::uint8_t, kSlots> slots{};
+  for (std::uint8_t& slot : slots) {
+    slot = kEmpty;
   }
-
- private:
-  static constexpr std::size_t kSlots = 512;
-  static constexpr std::uint8_t kEmpty = 0xFF;
-  static constexpr std::size_t kLongest = 10;  // "blockquote"
-
-  static std::size_t Hash(std::string_view name) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(name[i]); };
-    return (name.size() * 131 + byte(0) * 31 + byte(name.size() - 1) * 7 + byte(name.size() / 2)) %
-           kSlots;
+  for (std::size_t i = 0; i < std::size(kEntries); ++i) {
+    std::size_t slot = Hash(kEntries[i].name);
+    while (slots[slot] != kEmpty) {
+      slot = (slot + 1) % kSlots;
+    }
+    slots[slot] = static_cast<std::uint8_t>(i);
   }
+  return slots;
+}
 
-  std::array<std::uint8_t, kSlots> slots_;
-};
+constexpr std::array<std::uint8_t, kSlots> kSlotsTable = BuildSlots();
 
 }  // namespace
 
 KnownElement KnownHtmlElement(std::string_view name) {
-  static const Table table;
-  return table.Find(name);
+  if (name.empty() || name.size() > kLongest) {
+    return {kKnownElements, 0};
+  }
+  for (std::size_t slot = Hash(name); kSlotsTable[slot] != kEmpty; slot = (slot + 1) % kSlots) {
+    const Entry& entry = kEntries[kSlotsTable[slot]];
+    // Names are short: compared byte by byte, without a call.
+    if (entry.name.size() == name.size() &&
+        std::equal(name.begin(), name.end(), entry.name.begin())) {
+      return {kSlotsTable[slot], entry.kinds};
+    }
+  }
+  return {kKnownElements, 0};
 }
 
 }  // namespace bidquill::html

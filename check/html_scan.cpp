@@ -1,6 +1,7 @@
 #include "check/html_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +19,19 @@ using html::Namespace;
 using html::TextState;
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // what a NUL byte becomes
+
+// The bytes that end a tag or attribute name: the spaces, "/" and ">".
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : std::string_view("\t\n\f\r />")) {
+    ends[static_cast<unsigned char>(c)] = true;
+  }
+  return ends;
+}();
+
+bool EndsName(char c) {
+  return kEndsName[static_cast<unsigned char>(c)];
+}
 
 // A start or end tag being read: its lower-case name and its attributes.
 struct Tag {
@@ -106,12 +120,23 @@ class Scanner {
   // "=", in lower case.
   void ReadName(std::string& out, bool attribute) {
     const std::size_t start = at_;
-    for (; !AtEnd(); ++at_) {
-      const char c = page_[at_];
-      if (IsSpace(c) || c == '/' || c == '>' || (attribute && c == '=' && at_ != start)) {
-        break;
+    if (attribute && !AtEnd() && page_[at_] == '=') {
+      ++at_;  // an "=" that starts a name is part of it
+    }
+    while (!AtEnd() && !EndsName(page_[at_]) && !(attribute && page_[at_] == '=')) {
+      ++at_;
+    }
+    const std::string_view name = page_.substr(start, at_ - start);
+    if (name.find('\0') != std::string_view::npos) {
+      for (const char c : name) {
+        AppendLower(out, c);
       }
-      AppendLower(out, c);
+      return;
+    }
+    const std::size_t from = out.size();
+    out.append(name);
+    for (std::size_t i = from; i < out.size(); ++i) {
+      out[i] = Lower(out[i]);
     }
   }
 
@@ -240,18 +265,19 @@ class Scanner {
       return;
     }
     KeepFirstOfEachName(tag_);
+    const std::string_view name = tag_.name;
     html::TagFacts facts;
     facts.selfClosing = tag_.selfClosing;
-    if (tag_.name == "font") {
+    if (name == "font") {
       facts.fontWithPresentation = Has(tag_, "color") || Has(tag_, "face") || Has(tag_, "size");
-    } else if (tag_.name == "annotation-xml") {
+    } else if (name == "annotation-xml") {
       const std::string encoding = DecodedValue(tag_, "encoding");
       facts.htmlEncoding = encoding == "text/html" || encoding == "application/xhtml+xml";
-    } else if (tag_.name == "input") {
+    } else if (name == "input") {
       facts.hiddenInput = DecodedValue(tag_, "type") == "hidden";
     }
     const std::size_t depth = tree_.Depth();
-    const html::Placement placement = tree_.StartTag(tag_.name, facts);
+    const html::Placement placement = tree_.StartTag(name, facts);
     AfterTreeChange();
     if (!placement.inserted) {
       return;

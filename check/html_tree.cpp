@@ -154,8 +154,9 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
     return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
   }
   const KnownElement known = KnownHtmlElement(name);
+  static const std::uint32_t kTable = KnownHtmlElement("table").number;
   if (name == "frame" || name == "head" ||
-      ((known.kinds & kTablePart) != 0 && Topmost(Namespace::kHtml, "table") == kNone)) {
+      ((known.kinds & kTablePart) != 0 && positions_[kTable].empty())) {
     return {};
   }
   if ((known.kinds & kEndsFramesetOk) != 0 || (name == "input" && !facts.hiddenInput)) {
