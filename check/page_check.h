@@ -5,12 +5,17 @@
 // that brought it in.
 //
 // The rules, by their ids:
-//   active-content (error): script, iframe, frame, frameset, object, embed, applet, form and the
-//     form controls, base, meta http-equiv="refresh", any on... event attribute, javascript: and
-//     vbscript: addresses, and data: addresses of anything but images;
+//   active-content (error): script (also in SVG), iframe, frame, frameset, portal, object, embed,
+//     applet, form and the form controls, base, link rel=import, meta http-equiv="refresh", any
+//     on... event attribute, javascript: and vbscript: addresses (also those an SVG animate or
+//     set element gives href), data: addresses of anything but images and of SVG images, and the
+//     CSS script hooks expression(, behavior: and -moz-binding:;
 //   insecure-resource (error): http:// in what the page loads (src, srcset, background, poster,
-//     data, <link href>, CSS url(...) and @import in style attributes and style elements);
-//     ordinary links (<a href>) may be http://;
+//     data, <link href>, SVG use, image and feImage href, CSS url(...), @import and image-set()
+//     in style attributes and style elements); ordinary links (<a href>) may be http://;
+// The markup is read as a browser reads it (see html_scan.h): what a browser drops is not
+// reported, and character references, CSS escapes and the URL parser's reading of addresses
+// are taken into account.
 //   too-long (error): more than kMarketplaceMaxCharacters characters, as the page decodes;
 //   near-token (warning): %word% that is no token but close to one (case, spaces, hyphens, a
 //     plural, one letter off, two in the longer words), naming the token probably meant;
