@@ -145,6 +145,9 @@ class Scanner {
   bool ReadAttributes(Tag& tag) {
     tag.names.clear();
     tag.read.clear();
+    if (!seen_.empty()) {
+      seen_.clear();
+    }
     tag.selfClosing = false;
     for (;;) {
       while (!AtEnd() && IsSpace(page_[at_])) {
@@ -181,7 +184,13 @@ class Scanner {
           return false;
         }
       }
-      tag.read.push_back(read);
+      // A repeated name is dropped at once, so that a tag of many repeated attributes keeps
+      // few.
+      if (Repeated(tag, std::string_view(tag.names).substr(read.nameStart, read.nameLength))) {
+        tag.names.resize(read.nameStart);
+      } else {
+        tag.read.push_back(read);
+      }
     }
   }
 
@@ -217,24 +226,30 @@ class Scanner {
     return true;
   }
 
-  // The attributes as the element keeps them: a repeated name is dropped.
-  void KeepFirstOfEachName(Tag& tag) {
-    tag.attributes.clear();
+  // Whether a tag already has an attribute of this name: compared with each one while they are
+  // few, looked up in a set of their names beyond.
+  bool Repeated(const Tag& tag, std::string_view name) {
     constexpr std::size_t kFewAttributes = 16;
-    if (tag.read.size() > kFewAttributes) {
-      seen_.clear();
+    if (tag.read.size() < kFewAttributes) {
+      return std::any_of(tag.read.begin(), tag.read.end(), [&](const Tag::Read& read) {
+        return std::string_view(tag.names).substr(read.nameStart, read.nameLength) == name;
+      });
     }
+    if (seen_.empty()) {
+      for (const Tag::Read& read : tag.read) {
+        seen_.emplace(std::string_view(tag.names).substr(read.nameStart, read.nameLength));
+      }
+    }
+    return !seen_.emplace(name).second;
+  }
+
+  // The attributes as the element keeps them, with their names.
+  static void NameAttributes(Tag& tag) {
+    tag.attributes.clear();
     for (const Tag::Read& read : tag.read) {
       HtmlAttribute attribute = read.attribute;
       attribute.name = std::string_view(tag.names).substr(read.nameStart, read.nameLength);
-      const bool repeated =
-          tag.read.size() > kFewAttributes
-              ? !seen_.insert(attribute.name).second
-              : std::any_of(tag.attributes.begin(), tag.attributes.end(),
-                            [&](const HtmlAttribute& a) { return a.name == attribute.name; });
-      if (!repeated) {
-        tag.attributes.push_back(attribute);
-      }
+      tag.attributes.push_back(attribute);
     }
   }
 
@@ -264,7 +279,7 @@ class Scanner {
     if (!ReadAttributes(tag_)) {
       return;
     }
-    KeepFirstOfEachName(tag_);
+    NameAttributes(tag_);
     const std::string_view name = tag_.name;
     html::TagFacts facts;
     facts.selfClosing = tag_.selfClosing;
@@ -483,7 +498,7 @@ class Scanner {
   bool textSettled_ = false;
   Tag tag_;
   Tag endTag_;
-  std::unordered_set<std::string_view> seen_;
+  std::unordered_set<std::string> seen_;  // the attribute names of a tag of many
   html::DecodedText decoded_;
   // The text of the SVG style element open at depth styleDepth_, if one is.
   bool styleOpen_ = false;
