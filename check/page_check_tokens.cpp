@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -76,6 +75,14 @@ std::uint32_t LetterSet(std::string_view letters) {
   return set;
 }
 
+// Whether more than `count` bits are set.
+bool MoreThan(std::uint32_t bits, std::size_t count) {
+  for (std::size_t i = 0; i < count && bits != 0; ++i) {
+    bits &= bits - 1;
+  }
+  return bits != 0;
+}
+
 std::string_view MeantToken(std::string_view inside) {
   const std::string letters = Letters(inside);
   if (letters.size() < 3) {
@@ -98,8 +105,7 @@ std::string_view MeantToken(std::string_view inside) {
     const std::size_t allowed = word.size() >= 7 ? 2 : 1;
     // Each letter one word has and the other lacks takes a step at least: most words are told
     // apart by that alone, without the table of the distance.
-    if (static_cast<std::size_t>(std::popcount(set & ~kTokenLetters[i])) > allowed ||
-        static_cast<std::size_t>(std::popcount(kTokenLetters[i] & ~set)) > allowed) {
+    if (MoreThan(set & ~kTokenLetters[i], allowed) || MoreThan(kTokenLetters[i] & ~set, allowed)) {
       continue;
     }
     const std::size_t distance = Distance(letters, word, allowed);
@@ -111,9 +117,37 @@ std::string_view MeantToken(std::string_view inside) {
   return best;
 }
 
+// The token each of the last few %word%s meant, so that a word a page repeats (a misspelt token
+// written on every line) is weighed once.
+class MeantTokens {
+ public:
+  std::string_view Of(std::string_view inside) {
+    if (inside.empty()) {
+      return {};
+    }
+    Slot& slot =
+        slots_[(inside.size() * 31 + static_cast<unsigned char>(inside.front())) % slots_.size()];
+    if (!slot.filled || slot.inside != inside) {
+      slot.inside.assign(inside);
+      slot.meant = MeantToken(inside);
+      slot.filled = true;
+    }
+    return slot.meant;
+  }
+
+ private:
+  struct Slot {
+    bool filled = false;
+    std::string inside;
+    std::string_view meant;
+  };
+  std::array<Slot, 16> slots_;
+};
+
 }  // namespace
 
 void CheckTokens(std::string_view page, FindingList& findings) {
+  MeantTokens meantTokens;
   std::size_t open = page.find('%');
   while (open != std::string_view::npos) {
     const std::size_t close = page.substr(open + 1, kLongestInside + 1).find('%');
@@ -129,7 +163,7 @@ void CheckTokens(std::string_view page, FindingList& findings) {
                      std::string(written) + " is still in the page: nothing filled it in");
       }
       open = page.find('%', end);
-    } else if (const std::string_view meant = MeantToken(written.substr(1, written.size() - 2));
+    } else if (const std::string_view meant = meantTokens.Of(written.substr(1, written.size() - 2));
                !meant.empty()) {
       if (findings.Take(Rule::kNearToken, open)) {
         findings.Add(
