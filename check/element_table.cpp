@@ -1,6 +1,5 @@
 #include "check/element_table.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -133,18 +132,41 @@ constexpr std::array<std::uint8_t, kSlots> BuildSlots() {
 
 constexpr std::array<std::uint8_t, kSlots> kSlotsTable = BuildSlots();
 
+// A name of at most 16 bytes as two words, zero-padded, to compare without a call.
+struct Packed {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+
+  bool operator==(const Packed&) const = default;
+};
+
+constexpr Packed Pack(std::string_view name) {
+  Packed packed;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]));
+    (i < 8 ? packed.low : packed.high) |= byte << (8 * (i % 8));
+  }
+  return packed;
+}
+
+constexpr std::array<Packed, std::size(kEntries)> kPackedNames = [] {
+  std::array<Packed, std::size(kEntries)> packed{};
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    packed[i] = Pack(kEntries[i].name);
+  }
+  return packed;
+}();
+
 }  // namespace
 
 KnownElement KnownHtmlElement(std::string_view name) {
   if (name.empty() || name.size() > kLongest) {
     return {kKnownElements, 0};
   }
+  const Packed packed = Pack(name);
   for (std::size_t slot = Hash(name); kSlotsTable[slot] != kEmpty; slot = (slot + 1) % kSlots) {
-    const Entry& entry = kEntries[kSlotsTable[slot]];
-    // Names are short: compared byte by byte, without a call.
-    if (entry.name.size() == name.size() &&
-        std::equal(name.begin(), name.end(), entry.name.begin())) {
-      return {kSlotsTable[slot], entry.kinds};
+    if (kPackedNames[kSlotsTable[slot]] == packed) {
+      return {kSlotsTable[slot], kEntries[kSlotsTable[slot]].kinds};
     }
   }
   return {kKnownElements, 0};

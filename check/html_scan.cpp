@@ -37,12 +37,16 @@ bool EndsName(char c) {
 struct Tag {
   std::size_t open = 0;
   std::size_t nameEnd = 0;
-  std::string name;
+  std::string_view name;  // in the page, or in nameBuffer when it needed lowering
+  std::string nameBuffer;
   bool selfClosing = false;
 
   // The names live in one buffer; the views are made once the tag is read whole.
   struct Read {
+    // The name: in the page when it is already in lower case, else in `names`.
+    std::string_view inPage;
     std::size_t nameStart, nameLength;
+    bool copied;
     HtmlAttribute attribute;
   };
   std::string names;
@@ -117,27 +121,34 @@ class Scanner {
   }
 
   // Reads a name up to a space, "/", ">" or (for attribute names, except as their first byte)
-  // "=", in lower case.
-  void ReadName(std::string& out, bool attribute) {
+  // "=". A name in lower case comes back as it is in the page; another is written into `buffer`
+  // in lower case (a NUL byte as U+FFFD), and `copied` says so.
+  std::string_view ReadName(std::string& buffer, bool attribute, bool& copied) {
     const std::size_t start = at_;
     if (attribute && !AtEnd() && page_[at_] == '=') {
       ++at_;  // an "=" that starts a name is part of it
     }
+    bool lower = true;
     while (!AtEnd() && !EndsName(page_[at_]) && !(attribute && page_[at_] == '=')) {
+      const char c = page_[at_];
+      lower = lower && !((c >= 'A' && c <= 'Z') || c == '\0');
       ++at_;
     }
     const std::string_view name = page_.substr(start, at_ - start);
-    if (name.find('\0') != std::string_view::npos) {
-      for (const char c : name) {
-        AppendLower(out, c);
-      }
-      return;
+    copied = !lower;
+    if (lower) {
+      return name;
     }
-    const std::size_t from = out.size();
-    out.append(name);
-    for (std::size_t i = from; i < out.size(); ++i) {
-      out[i] = Lower(out[i]);
+    const std::size_t from = buffer.size();
+    for (const char c : name) {
+      AppendLower(buffer, c);
     }
+    return std::string_view(buffer).substr(from);
+  }
+
+  static std::string_view NameOf(const Tag& tag, const Tag::Read& read) {
+    return read.copied ? std::string_view(tag.names).substr(read.nameStart, read.nameLength)
+                       : read.inPage;
   }
 
   // Reads the attributes of a tag up to its ">"; false when the page ends first (the tag is then
@@ -172,7 +183,7 @@ class Scanner {
       Tag::Read read;
       read.attribute.nameAt = at_;
       read.nameStart = tag.names.size();
-      ReadName(tag.names, true);
+      read.inPage = ReadName(tag.names, true, read.copied);
       read.nameLength = tag.names.size() - read.nameStart;
       read.attribute.valueAt = read.attribute.end = at_;  // a name alone ends where it does
       while (!AtEnd() && IsSpace(page_[at_])) {
@@ -186,7 +197,7 @@ class Scanner {
       }
       // A repeated name is dropped at once, so that a tag of many repeated attributes keeps
       // few.
-      if (Repeated(tag, std::string_view(tag.names).substr(read.nameStart, read.nameLength))) {
+      if (Repeated(tag, NameOf(tag, read))) {
         tag.names.resize(read.nameStart);
       } else {
         tag.read.push_back(read);
@@ -231,13 +242,12 @@ class Scanner {
   bool Repeated(const Tag& tag, std::string_view name) {
     constexpr std::size_t kFewAttributes = 16;
     if (tag.read.size() < kFewAttributes) {
-      return std::any_of(tag.read.begin(), tag.read.end(), [&](const Tag::Read& read) {
-        return std::string_view(tag.names).substr(read.nameStart, read.nameLength) == name;
-      });
+      return std::any_of(tag.read.begin(), tag.read.end(),
+                         [&](const Tag::Read& read) { return NameOf(tag, read) == name; });
     }
     if (seen_.empty()) {
       for (const Tag::Read& read : tag.read) {
-        seen_.emplace(std::string_view(tag.names).substr(read.nameStart, read.nameLength));
+        seen_.emplace(NameOf(tag, read));
       }
     }
     return !seen_.emplace(name).second;
@@ -248,7 +258,7 @@ class Scanner {
     tag.attributes.clear();
     for (const Tag::Read& read : tag.read) {
       HtmlAttribute attribute = read.attribute;
-      attribute.name = std::string_view(tag.names).substr(read.nameStart, read.nameLength);
+      attribute.name = NameOf(tag, read);
       tag.attributes.push_back(attribute);
     }
   }
@@ -273,8 +283,9 @@ class Scanner {
 
   void StartTag(std::size_t open) {
     tag_.open = open;
-    tag_.name.clear();
-    ReadName(tag_.name, false);
+    tag_.nameBuffer.clear();
+    bool copied = false;
+    tag_.name = ReadName(tag_.nameBuffer, false, copied);
     tag_.nameEnd = at_;
     if (!ReadAttributes(tag_)) {
       return;
@@ -418,8 +429,9 @@ class Scanner {
       SkipPast('>');  // a bogus comment
       return;
     }
-    endTag_.name.clear();
-    ReadName(endTag_.name, false);
+    endTag_.nameBuffer.clear();
+    bool copied = false;
+    endTag_.name = ReadName(endTag_.nameBuffer, false, copied);
     if (!ReadAttributes(endTag_)) {
       return;
     }
