@@ -4,7 +4,8 @@
 //      everywhere, raw text full of "</"): 4 MiB against 16 MiB;
 //   3. every kind of markup the check reads, one piece a line as real pages hold it (comments,
 //      bogus comments, CDATA, raw text, foreign content, references, CSS, meta elements, tokens):
-//      8 MiB against 2 MiB, and against a plain page of 8 MiB.
+//      8 MiB against 2 MiB, and against a plain page of 8 MiB (the typical page of figure 1, at
+//      that size).
 // All times come from one run; the two sides of each figure are timed alternately, and the
 // summary at the end uses the best time of each side.
 
@@ -62,9 +63,6 @@ constexpr Family kGrowthFamilies[] = {
     {"raw text full of \"</\"", "<script>", "</scrip</</"},
     {"lines, and a finding at the end", "", "ab\r\n"},
 };
-
-constexpr Family kPlain = {"a plain page", "",
-                           "<p>Plain text of a description, with nothing in it to find.</p>\n"};
 
 // Each kind of markup the check reads, one piece a line.
 constexpr Family kScanFamilies[] = {
@@ -189,7 +187,10 @@ void RegisterBenchmarks() {
   }
   benchmark::RegisterBenchmark("check_plain_8MiB",
                                [](benchmark::State& state) {
-                                 const std::string page = FamilyPage(kPlain, 8 * kMiB);
+                                 // A page as sellers build it: the typical template,
+                                 // expanded.
+                                 const std::string page =
+                                     ExpandTemplate(TypicalTemplate(8 * kMiB), DemoListing());
                                  for (auto _ : state) {
                                    const double time = TimeCheck(page, {}, {});
                                    plainBest.second = std::min(plainBest.second, time);

@@ -23,30 +23,37 @@ TextState TextAfter(std::uint32_t kinds) {
 
 }  // namespace
 
+std::uint32_t TreeBuilder::BaseOf(std::string_view name, bool add) {
+  const auto found = bases_.find(name);
+  if (found != bases_.end()) {
+    return found->second;
+  }
+  if (!add) {
+    return kNone;
+  }
+  // One key for each namespace, in a row.
+  const auto base = static_cast<std::uint32_t>(positions_.size());
+  bases_.emplace(std::string(name), base);
+  positions_.resize(positions_.size() + 3);
+  return base;
+}
+
 std::uint32_t TreeBuilder::KeyOf(Namespace ns, std::string_view name, bool add) {
   if (ns == Namespace::kHtml) {
     if (const KnownElement known = KnownHtmlElement(name); known.number < kKnownElements) {
       return known.number;
     }
   }
-  keyBuffer_.assign(1, static_cast<char>('0' + static_cast<int>(ns)));
-  keyBuffer_.append(name);
-  const auto found = keys_.find(keyBuffer_);
-  if (found != keys_.end()) {
-    return found->second;
-  }
-  if (!add) {
-    return kNone;
-  }
-  const auto key = static_cast<std::uint32_t>(positions_.size());
-  keys_.emplace(keyBuffer_, key);
-  positions_.emplace_back();
-  return key;
+  const std::uint32_t base = BaseOf(name, add);
+  return base == kNone ? kNone : base + static_cast<std::uint32_t>(ns);
+}
+
+std::uint32_t TreeBuilder::TopmostOfKey(std::uint32_t key) const {
+  return key == kNone || positions_[key].empty() ? kNone : positions_[key].back();
 }
 
 std::uint32_t TreeBuilder::Topmost(Namespace ns, std::string_view name) {
-  const std::uint32_t key = KeyOf(ns, name, false);
-  return key == kNone || positions_[key].empty() ? kNone : positions_[key].back();
+  return TopmostOfKey(KeyOf(ns, name, false));
 }
 
 void TreeBuilder::Push(Namespace ns, std::string_view name, Integration integration,
@@ -181,8 +188,11 @@ void TreeBuilder::EndTag(std::string_view name) {
     return;
   }
   // The nearest foreign element of that name above every HTML element, else the HTML rules.
-  const std::uint32_t svg = Topmost(Namespace::kSvg, name);
-  const std::uint32_t math = Topmost(Namespace::kMath, name);
+  const std::uint32_t base = BaseOf(name, false);
+  const std::uint32_t svg =
+      base == kNone ? kNone : TopmostOfKey(base + static_cast<std::uint32_t>(Namespace::kSvg));
+  const std::uint32_t math =
+      base == kNone ? kNone : TopmostOfKey(base + static_cast<std::uint32_t>(Namespace::kMath));
   const std::uint32_t foreign = svg == kNone ? math : (math == kNone ? svg : std::max(svg, math));
   const std::uint32_t html = htmlElements_.empty() ? kNone : htmlElements_.back();
   if (foreign != kNone && (html == kNone || foreign > html)) {

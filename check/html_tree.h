@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,7 +65,9 @@ class TreeBuilder {
 
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
+  std::uint32_t BaseOf(std::string_view name, bool add);
   std::uint32_t KeyOf(Namespace ns, std::string_view name, bool add);
+  std::uint32_t TopmostOfKey(std::uint32_t key) const;
   std::uint32_t Topmost(Namespace ns, std::string_view name);
   // `known` saves looking the name up again when the caller has.
   void Push(Namespace ns, std::string_view name, Integration integration,
@@ -76,8 +79,15 @@ class TreeBuilder {
   void HtmlEndTag(std::string_view name);
 
   std::vector<Entry> stack_;
-  std::unordered_map<std::string, std::uint32_t> keys_;
-  std::string keyBuffer_;
+  // Names are looked up as they are read, without a copy.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  // For each name that is no known HTML element, its first key (one for each namespace).
+  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> bases_;
   // Per key (the known HTML elements first): the stack indexes of its elements, ascending.
   std::vector<std::vector<std::uint32_t>> positions_ =
       std::vector<std::vector<std::uint32_t>>(kKnownElements);
