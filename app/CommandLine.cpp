@@ -49,7 +49,7 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {"--check", "", Action::kCheck, "PAGE.html...",
+    {"--check", "", Action::kCheck, "PAGE.html",
      "Checks each page file named (\"-\" reads standard input) for what marketplaces refuse or "
      "strip and for likely mistakes, and prints one line per finding."},
     {"--format", "", Action::kFormat, "text|json|sarif",
@@ -143,7 +143,7 @@ std::string Wrapped(std::string_view text, std::string_view indent) {
 
 std::string HelpText() {
   std::string text =
-      "Usage: bidquill [options]\n"
+      "Usage: bidquill [options] [TEMPLATE.html]\n"
       "       bidquill --check [--format=text|json|sarif] [--quiet] [--warnings-as-errors] "
       "PAGE.html...\n\n" +
       Wrapped(
@@ -160,10 +160,12 @@ std::string HelpText() {
       names = std::string(option.alias) + ", " + names;
     }
     if (!option.value.empty()) {
-      names += (option.action == Action::kFormat ? "=" : " ") + std::string(option.value);
+      names += " <" + std::string(option.value) + ">";
     }
     text += "  " + names + "\n" + Wrapped(option.help, "      ");
   }
+  text += "\nArguments:\n  TEMPLATE.html\n" +
+          Wrapped("The template to open the window with, in \"Path to Template:\".", "      ");
   text += "\n" + Wrapped(kColumnsHelp, "") + "\n" + Wrapped(kStatusHelp, "");
   return text;
 }

@@ -64,11 +64,14 @@ void AppendLower(std::string& out, char c) {
 
 class Scanner {
  public:
-  Scanner(std::string_view page, HtmlHandler& handler) : page_(page), handler_(handler) {}
+  Scanner(std::string_view page, HtmlHandler& handler, StopPoll& poll)
+      : page_(page), handler_(handler), poll_(poll) {}
 
   void Run() {
+    poll_.Restart();
     std::size_t textStart = 0;
     while (at_ < page_.size()) {
+      poll_.At(at_);
       const std::size_t open = page_.find('<', at_);
       if (open == std::string_view::npos || open + 1 == page_.size()) {
         break;
@@ -360,6 +363,7 @@ class Scanner {
   std::size_t RawTextEnd(std::string_view name, std::size_t start) const {
     for (std::size_t close = page_.find("</", start); close != std::string_view::npos;
          close = page_.find("</", close + 2)) {
+      poll_.At(close);
       if (EndTagAt(close, name)) {
         return close;
       }
@@ -374,6 +378,7 @@ class Scanner {
     enum class State { kData, kEscaped, kDoubleEscaped } state = State::kData;
     for (std::size_t at = page_.find_first_of("<-", start); at != std::string_view::npos;
          at = page_.find_first_of("<-", at + 1)) {
+      poll_.At(at);
       if (page_[at] == '-') {
         if (state != State::kData && page_.substr(at, 3) == "-->") {
           state = State::kData;
@@ -492,6 +497,7 @@ class Scanner {
     }
     for (std::size_t dashes = page_.find("--", from); dashes != std::string_view::npos;
          dashes = page_.find("--", dashes + 1)) {
+      poll_.At(dashes);
       if (page_.substr(dashes + 2, 1) == ">") {
         return dashes + 3;
       }
@@ -504,6 +510,7 @@ class Scanner {
 
   std::string_view page_;
   HtmlHandler& handler_;
+  StopPoll& poll_;
   std::size_t at_ = 0;
   html::TreeBuilder tree_;
   // Whether text has yet shown the tree builder body content (which it needs to know only once).
@@ -520,8 +527,8 @@ class Scanner {
 
 }  // namespace
 
-void ScanHtml(std::string_view page, HtmlHandler& handler) {
-  Scanner(page, handler).Run();
+void ScanHtml(std::string_view page, HtmlHandler& handler, StopPoll& poll) {
+  Scanner(page, handler, poll).Run();
 }
 
 }  // namespace bidquill

@@ -17,6 +17,7 @@
 
 #include "check/character_references.h"
 #include "check/foreign_content.h"
+#include "check/stop_poll.h"
 
 namespace bidquill {
 
@@ -48,6 +49,7 @@ class HtmlHandler {
   virtual void StyleSheet(const html::DecodedText& text) = 0;
 };
 
-void ScanHtml(std::string_view page, HtmlHandler& handler);
+// Looks at a stop request as it goes (see StopPoll).
+void ScanHtml(std::string_view page, HtmlHandler& handler, StopPoll& poll = StopPoll::None());
 
 }  // namespace bidquill

@@ -423,7 +423,7 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
 
 void CheckMarkup(std::string_view page, FindingList& findings) {
   MarkupRules rules(findings);
-  ScanHtml(page, rules);
+  ScanHtml(page, rules, findings.Poll());
 }
 
 }  // namespace bidquill::check

@@ -43,7 +43,7 @@ expect "--version" 0 "Bidquill $(sed -n 's/^project(Bidquill VERSION \([0-9.]*\)
 
 run --help
 [ "$status" -eq 0 ] || fail "--help: status $status"
-grep -q -- "--check PAGE.html..." "$work/out" || fail "--help does not tell of --check: $(cat "$work/out")"
+grep -q -- "--check <PAGE.html>" "$work/out" || fail "--help does not tell of --check: $(cat "$work/out")"
 grep -q "tab counts as one" "$work/out" || fail "--help does not tell how columns count: $(cat "$work/out")"
 
 printf '<!DOCTYPE html>\r\n<meta charset="utf-8">\r\n<p>Gr\xc3\xb6\xc3\x9fe 12</p>\r\n' >"$work/clean.html"
