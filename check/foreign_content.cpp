@@ -1,24 +1,25 @@
 #include "check/foreign_content.h"
 
 #include "check/element_table.h"
+#include "check/html_text.h"
 
 namespace bidquill::html {
 
 bool BreaksOutOfForeignContent(std::string_view name, bool fontWithPresentation) {
   return (KnownHtmlElement(name).kinds & kBreaksOut) != 0 ||
-         (name == "font" && fontWithPresentation);
+         (Is(name, "font") && fontWithPresentation);
 }
 
 Integration IntegrationOf(Namespace ns, std::string_view name, bool htmlEncoding) {
   if (ns == Namespace::kSvg) {
-    return name == "foreignobject" || name == "desc" || name == "title" ? Integration::kHtml
-                                                                        : Integration::kNone;
+    return Is(name, "foreignobject") || Is(name, "desc") || Is(name, "title") ? Integration::kHtml
+                                                                              : Integration::kNone;
   }
   if (ns == Namespace::kMath) {
-    if (name == "mi" || name == "mo" || name == "mn" || name == "ms" || name == "mtext") {
+    if (Is(name, "mi") || Is(name, "mo") || Is(name, "mn") || Is(name, "ms") || Is(name, "mtext")) {
       return Integration::kText;
     }
-    return name == "annotation-xml" && htmlEncoding ? Integration::kHtml : Integration::kNone;
+    return Is(name, "annotation-xml") && htmlEncoding ? Integration::kHtml : Integration::kNone;
   }
   return Integration::kNone;
 }
@@ -28,10 +29,10 @@ bool IsScopeBoundary(Namespace ns, std::string_view name) {
     case Namespace::kHtml:
       return (KnownHtmlElement(name).kinds & kScopeBoundary) != 0;
     case Namespace::kSvg:
-      return name == "foreignobject" || name == "desc" || name == "title";
+      return Is(name, "foreignobject") || Is(name, "desc") || Is(name, "title");
     case Namespace::kMath:
-      return name == "mi" || name == "mo" || name == "mn" || name == "ms" || name == "mtext" ||
-             name == "annotation-xml";
+      return Is(name, "mi") || Is(name, "mo") || Is(name, "mn") || Is(name, "ms") ||
+             Is(name, "mtext") || Is(name, "annotation-xml");
   }
   return false;
 }

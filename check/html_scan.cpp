@@ -12,6 +12,7 @@
 namespace bidquill {
 namespace {
 
+using html::Is;
 using html::IsLetter;
 using html::IsSpace;
 using html::Lower;
@@ -297,12 +298,12 @@ class Scanner {
     const std::string_view name = tag_.name;
     html::TagFacts facts;
     facts.selfClosing = tag_.selfClosing;
-    if (name == "font") {
+    if (Is(name, "font")) {
       facts.fontWithPresentation = Has(tag_, "color") || Has(tag_, "face") || Has(tag_, "size");
-    } else if (name == "annotation-xml") {
+    } else if (Is(name, "annotation-xml")) {
       const std::string encoding = DecodedValue(tag_, "encoding");
-      facts.htmlEncoding = encoding == "text/html" || encoding == "application/xhtml+xml";
-    } else if (name == "input") {
+      facts.htmlEncoding = Is(encoding, "text/html") || Is(encoding, "application/xhtml+xml");
+    } else if (Is(name, "input")) {
       facts.hiddenInput = DecodedValue(tag_, "type") == "hidden";
     }
     const std::size_t depth = tree_.Depth();
@@ -313,7 +314,7 @@ class Scanner {
     }
     handler_.Element(
         {placement.name, placement.ns, open, tag_.nameEnd, tag_.attributes, placement.kinds});
-    if (placement.ns == Namespace::kSvg && placement.name == "style" && !styleOpen_ &&
+    if (placement.ns == Namespace::kSvg && Is(placement.name, "style") && !styleOpen_ &&
         tree_.Depth() > depth) {
       styleOpen_ = true;
       styleDepth_ = depth;
@@ -341,7 +342,7 @@ class Scanner {
     }
     const std::size_t start = at_;
     at_ = RawTextEnd(placement.name, start);
-    if (placement.name == "style") {
+    if (Is(placement.name, "style")) {
       style_.Decode(page_.substr(start, at_ - start), start, html::References::kNone);
       handler_.StyleSheet(style_);
     }

@@ -21,20 +21,45 @@ TextState TextAfter(std::uint32_t kinds) {
   return (kinds & kPlainText) != 0 ? TextState::kPlainText : TextState::kData;
 }
 
+std::uint32_t NameHash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return hash;
+}
+
 }  // namespace
 
 std::uint32_t TreeBuilder::BaseOf(std::string_view name, bool add) {
-  const auto found = bases_.find(name);
-  if (found != bases_.end()) {
-    return found->second;
+  const std::size_t mask = names_.size() - 1;
+  std::size_t slot = NameHash(name) & mask;
+  for (; names_[slot].base != kNone; slot = (slot + 1) & mask) {
+    if (Is(names_[slot].name, name)) {
+      return names_[slot].base;
+    }
   }
   if (!add) {
     return kNone;
   }
   // One key for each namespace, in a row.
   const auto base = static_cast<std::uint32_t>(positions_.size());
-  bases_.emplace(std::string(name), base);
   positions_.resize(positions_.size() + 3);
+  names_[slot] = {std::string(name), base};
+  if (++nameCount_ * 2 > names_.size()) {
+    // Half full: twice the slots, each name placed anew.
+    std::vector<NameSlot> old(names_.size() * 2);
+    old.swap(names_);
+    for (NameSlot& entry : old) {
+      if (entry.base != kNone) {
+        std::size_t at = NameHash(entry.name) & (names_.size() - 1);
+        while (names_[at].base != kNone) {
+          at = (at + 1) & (names_.size() - 1);
+        }
+        names_[at] = std::move(entry);
+      }
+    }
+  }
   return base;
 }
 
@@ -66,7 +91,7 @@ void TreeBuilder::Push(Namespace ns, std::string_view name, Integration integrat
     boundary = IsScopeBoundary(ns, name);
   }
   stack_.push_back(
-      {key, ns, integration, boundary, ns == Namespace::kMath && name == "annotation-xml"});
+      {key, ns, integration, boundary, ns == Namespace::kMath && Is(name, "annotation-xml")});
   positions_[key].push_back(index);
   if (boundary) {
     boundaries_.push_back(index);
@@ -98,8 +123,9 @@ bool TreeBuilder::InForeignContent() const {
 bool TreeBuilder::HtmlRulesApply(std::string_view name) const {
   const Entry& top = stack_.back();
   return top.integration == Integration::kHtml ||
-         (top.integration == Integration::kText && name != "mglyph" && name != "malignmark") ||
-         (top.annotationXml && name == "svg");
+         (top.integration == Integration::kText && !Is(name, "mglyph") &&
+          !Is(name, "malignmark")) ||
+         (top.annotationXml && Is(name, "svg"));
 }
 
 Placement TreeBuilder::StartTag(std::string_view name, const TagFacts& facts) {
@@ -120,16 +146,16 @@ Placement TreeBuilder::StartTag(std::string_view name, const TagFacts& facts) {
 }
 
 Placement TreeBuilder::InFrameset(std::string_view name) {
-  if (name == "noframes") {
+  if (Is(name, "noframes")) {
     Push(Namespace::kHtml, name, Integration::kNone);
     return {true, Namespace::kHtml, name, TextState::kRawText, KnownHtmlElement(name).kinds};
   }
-  if (framesetDepth_ > 0 && name == "frameset") {
+  if (framesetDepth_ > 0 && Is(name, "frameset")) {
     ++framesetDepth_;
     Push(Namespace::kHtml, name, Integration::kNone);
     return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
   }
-  if (framesetDepth_ > 0 && name == "frame") {
+  if (framesetDepth_ > 0 && Is(name, "frame")) {
     return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
   }
   return {};
@@ -139,17 +165,17 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
   if (inFrameset_) {
     return InFrameset(name);
   }
-  if (name == "image") {
+  if (Is(name, "image")) {
     name = "img";
   }
-  if (name == "svg" || name == "math") {
-    const Namespace ns = name == "svg" ? Namespace::kSvg : Namespace::kMath;
+  if (Is(name, "svg") || Is(name, "math")) {
+    const Namespace ns = Is(name, "svg") ? Namespace::kSvg : Namespace::kMath;
     if (!facts.selfClosing) {
       Push(ns, name, Integration::kNone);
     }
     return {true, ns, name, TextState::kData};
   }
-  if (name == "frameset") {
+  if (Is(name, "frameset")) {
     if (!framesetOk_) {
       return {};
     }
@@ -162,14 +188,14 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
   }
   const KnownElement known = KnownHtmlElement(name);
   static const std::uint32_t kTable = KnownHtmlElement("table").number;
-  if (name == "frame" || name == "head" ||
+  if (Is(name, "frame") || Is(name, "head") ||
       ((known.kinds & kTablePart) != 0 && positions_[kTable].empty())) {
     return {};
   }
-  if ((known.kinds & kEndsFramesetOk) != 0 || (name == "input" && !facts.hiddenInput)) {
+  if ((known.kinds & kEndsFramesetOk) != 0 || (Is(name, "input") && !facts.hiddenInput)) {
     framesetOk_ = false;
   }
-  if ((known.kinds & kVoid) == 0 && name != "html" && name != "body") {
+  if ((known.kinds & kVoid) == 0 && !Is(name, "html") && !Is(name, "body")) {
     Push(Namespace::kHtml, name, Integration::kNone, known);
   }
   return {true, Namespace::kHtml, name, TextAfter(known.kinds), known.kinds};
@@ -180,7 +206,7 @@ void TreeBuilder::EndTag(std::string_view name) {
     HtmlEndTag(name);
     return;
   }
-  if (name == "br" || name == "p") {
+  if (Is(name, "br") || Is(name, "p")) {
     while (InForeignContent() && stack_.back().integration == Integration::kNone) {
       PopTo(stack_.size() - 1);
     }
@@ -203,11 +229,11 @@ void TreeBuilder::EndTag(std::string_view name) {
 }
 
 void TreeBuilder::HtmlEndTag(std::string_view name) {
-  if (name == "br") {
+  if (Is(name, "br")) {
     framesetOk_ = false;  // read as a <br>
     return;
   }
-  if (name == "body" || name == "html") {
+  if (Is(name, "body") || Is(name, "html")) {
     return;
   }
   const std::uint32_t at = Topmost(Namespace::kHtml, name);
@@ -215,7 +241,7 @@ void TreeBuilder::HtmlEndTag(std::string_view name) {
     return;
   }
   PopTo(at);
-  if (inFrameset_ && name == "frameset") {
+  if (inFrameset_ && Is(name, "frameset")) {
     --framesetDepth_;
   }
 }

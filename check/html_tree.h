@@ -12,10 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "check/element_table.h"
@@ -79,15 +77,14 @@ class TreeBuilder {
   void HtmlEndTag(std::string_view name);
 
   std::vector<Entry> stack_;
-  // Names are looked up as they are read, without a copy.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>{}(name);
-    }
+  // For each name that is no known HTML element, its first key (one for each namespace), in an
+  // open-addressing table of a power of two slots, at most half full.
+  struct NameSlot {
+    std::string name;
+    std::uint32_t base = kNone;
   };
-  // For each name that is no known HTML element, its first key (one for each namespace).
-  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> bases_;
+  std::vector<NameSlot> names_ = std::vector<NameSlot>(64);
+  std::size_t nameCount_ = 0;
   // Per key (the known HTML elements first): the stack indexes of its elements, ascending.
   std::vector<std::vector<std::uint32_t>> positions_ =
       std::vector<std::vector<std::uint32_t>>(kKnownElements);

@@ -14,6 +14,7 @@
 namespace bidquill::check {
 namespace {
 
+using html::Is;
 using html::IsSpace;
 using html::Namespace;
 using html::StartsWithNoCase;
@@ -83,7 +84,7 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
   void Element(const HtmlElement& element) override {
     element_ = &element;
     CheckElement(element);
-    if (element.ns == Namespace::kHtml && element.name == "meta") {
+    if (element.ns == Namespace::kHtml && Is(element.name, "meta")) {
       CheckDeclaredEncoding(element);
     }
     const bool animatesAddress = IsAnimation(element) && AnimatesAddress(element);
@@ -108,7 +109,7 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
                                ": address, which runs a script: marketplaces strip it"),
              cssElement_, cssAttribute_);
       }
-    } else if (start.scheme == "http") {
+    } else if (Is(start.scheme, "http")) {
       if (findings_.Take(Rule::kInsecureResource, at)) {
         Note(findings_.Add(
                  Rule::kInsecureResource, at, length,
@@ -160,14 +161,14 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
       const auto rule = std::find_if(kActiveElements.begin(), kActiveElements.end(),
                                      [&](const ElementRule& r) { return r.name == element.name; });
       what = rule != kActiveElements.end() ? rule->what : std::string_view();
-    } else if (element.ns == Namespace::kHtml && element.name == "link") {
+    } else if (element.ns == Namespace::kHtml && Is(element.name, "link")) {
       {
         if (const HtmlAttribute* rel = Find(element, "rel");
             rel != nullptr && HasWord(Decoded(*rel), "import")) {
           what = "imports another page into this one: marketplaces do not allow it";
         }
       }
-    } else if (element.ns == Namespace::kSvg && element.name == "script") {
+    } else if (element.ns == Namespace::kSvg && Is(element.name, "script")) {
       what = kActiveElements[0].what;
     }
     if (what.empty() || !findings_.Take(Rule::kActiveContent, element.at)) {
@@ -210,7 +211,8 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
   }
 
   static bool IsAnimation(const HtmlElement& element) {
-    return element.ns == Namespace::kSvg && (element.name == "animate" || element.name == "set");
+    return element.ns == Namespace::kSvg &&
+           (Is(element.name, "animate") || Is(element.name, "set"));
   }
 
   // Whether an animation element changes an address: attributeName="href" or "xlink:href".
@@ -220,18 +222,18 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
       return false;
     }
     const std::string_view target = TrimAsciiWhitespace(Decoded(*name));
-    return target == "href" || target == "xlink:href";
+    return Is(target, "href") || Is(target, "xlink:href");
   }
 
   // Whether the address in this attribute is loaded with the page, not just linked to.
   static bool Loads(const HtmlElement& element, std::string_view name) {
     if (element.ns == Namespace::kSvg) {
-      return (name == "href" || name == "xlink:href") &&
-             (element.name == "use" || element.name == "image" || element.name == "feimage");
+      return (Is(name, "href") || Is(name, "xlink:href")) &&
+             (Is(element.name, "use") || Is(element.name, "image") || Is(element.name, "feimage"));
     }
-    return name == "src" || name == "background" || name == "poster" || name == "lowsrc" ||
-           name == "dynsrc" || (name == "data" && element.name == "object") ||
-           (name == "href" && element.name == "link");
+    return Is(name, "src") || Is(name, "background") || Is(name, "poster") || Is(name, "lowsrc") ||
+           Is(name, "dynsrc") || (Is(name, "data") && Is(element.name, "object")) ||
+           (Is(name, "href") && Is(element.name, "link"));
   }
 
   void CheckAttribute(const HtmlElement& element, const HtmlAttribute& attribute,
@@ -245,14 +247,15 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
                               " runs a script: marketplaces strip it"),
             &attribute);
       }
-    } else if (element.ns == Namespace::kHtml && element.name == "meta" && name == "http-equiv") {
+    } else if (element.ns == Namespace::kHtml && Is(element.name, "meta") &&
+               Is(name, "http-equiv")) {
       CheckRefresh(attribute);
-    } else if (name == "style") {
+    } else if (Is(name, "style")) {
       decoded_.Decode(attribute.value, attribute.valueAt, html::References::kAttribute);
       CheckStyle(decoded_, element.name, "style");
-    } else if (name == "srcset") {
+    } else if (Is(name, "srcset")) {
       CheckSourceSet(attribute);
-    } else if (animatesAddress && (name == "values" || name == "to" || name == "from")) {
+    } else if (animatesAddress && (Is(name, "values") || Is(name, "to") || Is(name, "from"))) {
       CheckAnimatedAddresses(attribute);
     } else if (std::find(kAddressAttributes.begin(), kAddressAttributes.end(), name) !=
                kAddressAttributes.end()) {
@@ -261,7 +264,7 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
       } else {
         CheckAddress(Decoded(attribute), attribute, Loads(element, name));
       }
-    } else if (element.name == "body" && attribute.value.empty()) {
+    } else if (Is(element.name, "body") && attribute.value.empty()) {
       CheckEmptySetting(element.name, attribute);
     }
   }
@@ -297,22 +300,22 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
     } else if (html::IsActiveData(start)) {
       if (findings_.Take(Rule::kActiveContent, at)) {
         NoteHere(findings_.Add(Rule::kActiveContent, at, length,
-                               what + (start.mediaType == "image/svg+xml"
+                               what + (Is(start.mediaType, "image/svg+xml")
                                            ? " holds a data: address of an SVG image, which can "
                                              "run scripts: marketplaces strip it"
                                            : " holds a data: address that is no image: "
                                              "marketplaces strip it")),
                  &attribute);
       }
-    } else if (start.scheme == "http" && loads) {
+    } else if (Is(start.scheme, "http") && loads) {
       if (findings_.Take(Rule::kInsecureResource, at)) {
         Finding& finding = findings_.Add(
             Rule::kInsecureResource, at, length,
             what + " loads an insecure http:// address: marketplaces refuse it, use https://");
         NoteHere(finding, &attribute);
-        if (what == "background" && finding.origin.source == PageSource::kBodyTag) {
+        if (Is(what, "background") && finding.origin.source == PageSource::kBodyTag) {
           finding.setting = TagSetting::kBackgroundImage;
-        } else if (what == "src" && finding.origin.source == PageSource::kImageTag) {
+        } else if (Is(what, "src") && finding.origin.source == PageSource::kImageTag) {
           finding.setting = TagSetting::kImageAddress;
         }
       }
