@@ -15,8 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/heap_settings.h"
-#include "ui/Unit2.h"
-#include "ui/WindowFont.h"
+#include "ui/controls/WindowFont.h"
+#include "ui/windows/Unit2.h"
 
 namespace {
 
