@@ -21,5 +21,7 @@ int main(int argc, char** argv) {
   form1.Form2 = &form2;
 
   form1.show();
+  // `bidquill LISTING.json` starts with that listing filled in.
+  form1.OpenStartArguments(QCoreApplication::arguments().mid(1));
   return application.exec();
 }

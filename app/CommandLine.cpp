@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "app/BuildCommand.h"
 #include "app/ErrorDisplay.h"
 #include "app/TextConversion.h"
 #include "check/page_check.h"
@@ -49,6 +50,9 @@ int CheckPageFile(const std::string& file) {
 }  // namespace
 
 std::optional<int> RunCommandLine(int& argc, char** argv) {
+  if (const std::optional<int> status = RunBuildSubcommand(argc, argv)) {
+    return status;
+  }
   QStringList arguments;
   for (int i = 0; i < argc; ++i) {
     arguments << QString::fromLocal8Bit(argv[i]);
@@ -56,7 +60,8 @@ std::optional<int> RunCommandLine(int& argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Builds the HTML description page of an auction listing from a template. Without options "
-      "it opens its window."));
+      "it opens its window. 'bidquill build' builds pages from listing files and tables without "
+      "a window: see 'bidquill build --help'."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
   const QCommandLineOption check(

@@ -26,8 +26,8 @@ namespace {
 class BatchTemplates {
  public:
   struct Template {
-    bool chosen = false;      // the path names an existing file
-    std::string text;         // the work text (line breaks made CR LF)
+    bool chosen = false;       // the path names an existing file
+    std::string text;          // the work text (line breaks made CR LF)
     std::exception_ptr error;  // what reading it threw
   };
 
@@ -134,8 +134,8 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
   BatchTemplates templates;
 
   unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
-  threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(
-                                                                          jobs.size(), 1)));
+  threads = static_cast<unsigned>(
+      std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(jobs.size(), 1)));
   {
     std::vector<std::jthread> workers;
     for (unsigned i = 0; i < threads; ++i) {

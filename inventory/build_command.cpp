@@ -20,7 +20,7 @@ namespace {
 // Set by Ctrl+C while pages are being built; looked at between pages and at every tick.
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void OnInterrupt(int) {
+void OnInterrupt(int) {
   interrupted = 1;
 }
 
@@ -62,9 +62,12 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
     std::string Request::*value;
   };
   const Option options[] = {
-      {"--template", nullptr, &Request::templatePath}, {"--listing", nullptr, &Request::listing},
-      {"--output", "-o", &Request::output},            {"--listings", nullptr, &Request::listings},
-      {"--out-dir", nullptr, &Request::outDir},        {"--name-column", nullptr, &Request::nameColumn},
+      {"--template", nullptr, &Request::templatePath},
+      {"--listing", nullptr, &Request::listing},
+      {"--output", "-o", &Request::output},
+      {"--listings", nullptr, &Request::listings},
+      {"--out-dir", nullptr, &Request::outDir},
+      {"--name-column", nullptr, &Request::nameColumn},
   };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -109,8 +112,9 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
     return request;
   }
   if (request.listing.empty() == request.listings.empty()) {
-    throw UsageError("give either --listing FILE with -o PAGE, or --listings FILE with --out-dir "
-                     "FOLDER");
+    throw UsageError(
+        "give either --listing FILE with -o PAGE, or --listings FILE with --out-dir "
+        "FOLDER");
   }
   if (!request.listing.empty()) {
     if (request.output.empty()) {
@@ -188,15 +192,15 @@ std::string ReadInput(const std::string& name) {
   const std::filesystem::path path = os::PathFromText(name);
   const os::Status status = os::ReadWholeFile(path, bytes);
   if (!status.ok) {
-    throw std::runtime_error("Cannot open file \"" + os::PathText(os::AbsolutePath(path)) +
-                             "\". " + status.reason);
+    throw std::runtime_error("Cannot open file \"" + os::PathText(os::AbsolutePath(path)) + "\". " +
+                             status.reason);
   }
   return bytes;
 }
 
 // One listing of the batch and how it is told.
 struct Row {
-  std::size_t row = 0;  // 0: the one listing of --listing
+  std::size_t row = 0;   // 0: the one listing of --listing
   std::string pageName;  // the page file as the findings name it
 };
 
@@ -314,9 +318,10 @@ class BuildRun {
           status = std::max<int>(status, outcome.findings.empty() ? kBuildClean : kBuildFindings);
           break;
         case PageOutcome::Status::kFailed:
-          PrintLine(console_.err, "bidquill: " + (row.row == 0 ? "" : "row " + std::to_string(row.row) + ": ") +
-                                      WithFullStop(outcome.error) + " The page " + row.pageName +
-                                      " was not built.");
+          PrintLine(console_.err,
+                    "bidquill: " + (row.row == 0 ? "" : "row " + std::to_string(row.row) + ": ") +
+                        WithFullStop(outcome.error) + " The page " + row.pageName +
+                        " was not built.");
           status = std::max<int>(status, kBuildFailed);
           break;
         case PageOutcome::Status::kCancelled:
@@ -332,8 +337,8 @@ class BuildRun {
       return kBuildInterrupted;
     }
     if (console_.progress && rows.size() > 1) {
-      PrintLine(console_.err, std::to_string(built) + " of " + std::to_string(jobs.size()) +
-                                  " pages built");
+      PrintLine(console_.err,
+                std::to_string(built) + " of " + std::to_string(jobs.size()) + " pages built");
     }
     return status;
   }

@@ -1,7 +1,7 @@
 #include "inventory/csv.h"
 
-#include "inventory/json.h"
 #include "check/page_encoding.h"
+#include "inventory/json.h"
 #include "inventory/utf8.h"
 
 namespace bidquill {
@@ -102,13 +102,13 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
           newLine(at);
         }
         if (at < text.size() && text[at] != separator && text[at] != '\r' && text[at] != '\n') {
-          fail(at, "text after the closing quote of a cell (a quote inside a cell is written "
-                   "twice)");
+          fail(at,
+               "text after the closing quote of a cell (a quote inside a cell is written "
+               "twice)");
         }
       } else {
         const std::size_t start = at;
-        while (at < text.size() && text[at] != separator && text[at] != '\r' &&
-               text[at] != '\n') {
+        while (at < text.size() && text[at] != separator && text[at] != '\r' && text[at] != '\n') {
           if (text[at] == '"') {
             fail(at,
                  "a quote inside a cell that does not begin with one (such a cell is written "

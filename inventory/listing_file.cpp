@@ -208,9 +208,9 @@ ListingEntry ParseListing(std::string_view text) {
   bool several = false;
   std::vector<ListingEntry> entries = ParseListings(text, &several);
   if (several) {
-    throw json::Error(json::PositionAt(text, text.find('[')),
-                      "this file holds a list of " + std::to_string(entries.size()) +
-                          " listings, not one listing");
+    throw json::Error(json::PositionAt(text, text.find('[')), "this file holds a list of " +
+                                                                  std::to_string(entries.size()) +
+                                                                  " listings, not one listing");
   }
   return std::move(entries.front());
 }

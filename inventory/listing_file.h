@@ -37,9 +37,9 @@ inline constexpr int kListingFileVersion = 1;
 
 // The names of the listing record's fields, in the record's order, as files and tables name them.
 inline constexpr const char* kListingFieldNames[] = {
-    "ItemName",      "Description",   "Shipping",           "Condition",       "EMailAddress",
-    "PictureLinks",  "AuctionsUrl",   "BgColorCode",        "TextColorCode",   "LinkColorCode",
-    "UseBackgroundImage", "BackgroundImage", "ShowImage",   "ImageUrl",        "TemplatePath"};
+    "ItemName",           "Description",     "Shipping",    "Condition",     "EMailAddress",
+    "PictureLinks",       "AuctionsUrl",     "BgColorCode", "TextColorCode", "LinkColorCode",
+    "UseBackgroundImage", "BackgroundImage", "ShowImage",   "ImageUrl",      "TemplatePath"};
 
 // One listing of a listing file: the record, and the fields of the file this program does not
 // know, as they were read.

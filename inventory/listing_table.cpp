@@ -183,8 +183,9 @@ Columns ReadHeader(const CsvRecord& header, const std::string& nameColumn) {
     }
   }
   if (!anyField) {
-    fail("names no field of a listing (ItemName, Description, ... as in the README); the first "
-         "row of the table must be its header");
+    fail(
+        "names no field of a listing (ItemName, Description, ... as in the README); the first "
+        "row of the table must be its header");
   }
   if (columns.pictureList && !columns.pictureNumbers.empty()) {
     fail("has both a PictureLinks column and numbered PictureLinks columns; use one or the other");

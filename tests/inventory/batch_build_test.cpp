@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/os_files.h"
 #include "run/page_build.h"
 #include "support/temp_folder.h"
 
@@ -46,8 +47,8 @@ TEST_F(BatchBuildTest, PageIsTheOneTheWindowsRunSaves) {
   listing.UseBackgroundImage = true;
   listing.BackgroundImage = "paper.gif";
   std::filesystem::create_directory(folder_ / "window");
-  BuildPageInFolder(listing, [](const std::string&) {}, [](const std::string&) {},
-                    folder_ / "window");
+  BuildPageInFolder(
+      listing, [](const std::string&) {}, [](const std::string&) {}, folder_ / "window");
   const PageOutcome outcome = BuildPageFile({listing, folder_ / "batch.html"}, KnowsTheUsual);
   EXPECT_EQ(outcome.status, PageOutcome::Status::kBuilt);
   EXPECT_EQ(ReadBytes(folder_ / "batch.html"), ReadBytes(folder_ / "window" / "lotvane.html"));
@@ -76,8 +77,9 @@ TEST_F(BatchBuildTest, FailingRowIsToldAndTheOthersAreBuilt) {
   EXPECT_EQ(outcomes[0].status, PageOutcome::Status::kBuilt);
   EXPECT_TRUE(outcomes[0].findings.empty());
   EXPECT_EQ(outcomes[1].status, PageOutcome::Status::kFailed);
-  EXPECT_TRUE(outcomes[1].error.starts_with("Cannot create file \"" +
-                                            (folder_ / "out" / "2.html").string() + "\". "))
+  EXPECT_TRUE(outcomes[1].error.starts_with(
+      "Cannot create file \"" + os::PathText(os::AbsolutePath(folder_ / "out" / "2.html")) +
+      "\". "))
       << outcomes[1].error;
   EXPECT_EQ(outcomes[2].status, PageOutcome::Status::kFailed);
   EXPECT_EQ(outcomes[2].error, kNoTemplateMessage);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "files/file_error.h"
+#include "files/os_files.h"
+#include "inventory/system_text.h"
 #include "support/temp_folder.h"
 
 namespace bidquill {
@@ -20,8 +22,8 @@ using testing::TempFolder;
 TListing FullListing() {
   TListing listing;
   listing.ItemName = "Lampe \"Jugendstil\" \\ Messing – 1930 ☀ 🦆";
-  listing.Description = "Erste Zeile\r\nZweite\tZeile\r\n\r\nÜberlänge: " +
-                        std::string(1 << 20, 'x') + "\r\n";
+  listing.Description =
+      "Erste Zeile\r\nZweite\tZeile\r\n\r\nÜberlänge: " + std::string(1 << 20, 'x') + "\r\n";
   listing.Shipping = "12,50 € \x01\x1f";
   listing.Condition = "gebraucht </script> & %name%";
   listing.EMailAddress = "verkäufer@example.com";
@@ -72,12 +74,13 @@ TEST(ListingFileTest, EveryFieldComesBackAsSaved) {
 
 TEST(ListingFileTest, FileIsPlainUtf8JsonWithTheVersionFirst) {
   ListingEntry entry;
-  entry.listing.ItemName = "Öllampe";
+  entry.listing.ItemName = Typed("Öllampe");
   entry.listing.Description = "a\r\nb";
   entry.listing.PictureLinks = {"x.jpg"};
   const std::string text = ListingFileText(entry);
-  EXPECT_TRUE(text.starts_with("{\n  \"Version\": 1,\n  \"ItemName\": \"Öllampe\",\n"
-                               "  \"Description\": \"a\\r\\nb\",\n"))
+  EXPECT_TRUE(
+      text.starts_with("{\n  \"Version\": 1,\n  \"ItemName\": \"Öllampe\",\n"
+                       "  \"Description\": \"a\\r\\nb\",\n"))
       << text;
   EXPECT_NE(text.find("\"PictureLinks\": [\n    \"x.jpg\"\n  ],"), std::string::npos) << text;
   EXPECT_NE(text.find("\"UseBackgroundImage\": false,"), std::string::npos) << text;
@@ -111,7 +114,7 @@ TEST(ListingFileTest, ValuesAreTakenAsTheWindowWouldHoldThem) {
       "\"BgColorCode\": \"#a0b1c2\", \"ItemName\": \"\\u00e9\\ud83e\\udd86\\/\"}");
   EXPECT_EQ(entry.listing.Description, "one\r\ntwo\r\nthree\r\nfour");
   EXPECT_EQ(entry.listing.BgColorCode, "#A0B1C2");
-  EXPECT_EQ(entry.listing.ItemName, "é🦆/");
+  EXPECT_EQ(entry.listing.ItemName, Typed("é🦆/"));
   // Fields left out are empty.
   EXPECT_TRUE(entry.listing.PictureLinks.empty());
   EXPECT_FALSE(entry.listing.ShowImage);
@@ -141,40 +144,66 @@ TEST(ListingFileTest, DamagedOrForeignTextIsRefusedWithItsPlace) {
       {"missing comma", "{\"Version\": 1\n \"ItemName\": \"x\"}", {2, 2}, "expected ',' or '}'"},
       {"trailing comma", "{\"Version\": 1,}", {1, 15}, "expected a name in double quotes"},
       {"single quotes", "{'Version': 1}", {1, 2}, "expected a name in double quotes"},
-      {"line break in a string", "{\"Version\": 1, \"ItemName\": \"a\nb\"}", {1, 30},
+      {"line break in a string",
+       "{\"Version\": 1, \"ItemName\": \"a\nb\"}",
+       {1, 30},
        "control character"},
       {"bad escape", "{\"Version\": 1, \"ItemName\": \"\\x41\"}", {1, 29}, "unknown escape"},
       {"lone surrogate", "{\"Version\": 1, \"ItemName\": \"\\ud800\"}", {1, 29}, "surrogate"},
       {"not UTF-8 (Latin-1)", "{\"Version\": 1,\n\"ItemName\": \"caf\xE9\"}", {2, 17}, "not UTF-8"},
-      {"column counts characters", "{\"ItemName\": \"äöü\", \"Version\": 1 x}", {1, 34},
+      {"column counts characters",
+       "{\"ItemName\": \"äöü\", \"Version\": 1 x}",
+       {1, 34},
        "expected ',' or '}'"},
       {"text after the value", "{\"Version\": 1} {}", {1, 16}, "after the end"},
-      {"duplicate name", "{\"Version\": 1, \"ItemName\": \"a\", \"ItemName\": \"b\"}", {1, 33},
+      {"duplicate name",
+       "{\"Version\": 1, \"ItemName\": \"a\", \"ItemName\": \"b\"}",
+       {1, 33},
        "appears twice"},
       {"leading zero", "{\"Version\": 01}", {1, 13}, "0 followed by more digits"},
-      {"deep nesting", "{\"Version\": 1, \"x\": " + std::string(300, '[') + std::string(300, ']') + "}",
-       {1, 276}, "nested deeper"},
-      {"foreign JSON without a version", "{\n  \"name\": \"my-package\"\n}", {1, 1},
+      {"deep nesting",
+       "{\"Version\": 1, \"x\": " + std::string(300, '[') + std::string(300, ']') + "}",
+       {1, 276},
+       "nested deeper"},
+      {"foreign JSON without a version",
+       "{\n  \"name\": \"my-package\"\n}",
+       {1, 1},
        "not a Bidquill listing"},
       {"a number", "42", {1, 1}, "not a Bidquill listing"},
-      {"newer version", "{\"ItemName\": \"a\",\n \"Version\": 2}", {2, 13},
+      {"newer version",
+       "{\"ItemName\": \"a\",\n \"Version\": 2}",
+       {2, 13},
        "newer Bidquill (listing file version 2); this program reads listing files up to "
        "version 1"},
       {"version as text", "{\"Version\": \"1\"}", {1, 13}, "whole number"},
-      {"text of the wrong kind", "{\"Version\": 1, \"ItemName\": 5}", {1, 28},
+      {"text of the wrong kind",
+       "{\"Version\": 1, \"ItemName\": 5}",
+       {1, 28},
        "ItemName must be text"},
-      {"switch as text", "{\"Version\": 1, \"ShowImage\": \"yes\"}", {1, 29},
+      {"switch as text",
+       "{\"Version\": 1, \"ShowImage\": \"yes\"}",
+       {1, 29},
        "ShowImage must be true or false"},
-      {"links as text", "{\"Version\": 1, \"PictureLinks\": \"a.jpg\"}", {1, 32},
+      {"links as text",
+       "{\"Version\": 1, \"PictureLinks\": \"a.jpg\"}",
+       {1, 32},
        "PictureLinks must be a list"},
-      {"link as a number", "{\"Version\": 1, \"PictureLinks\": [\"a\", 2]}", {1, 38},
+      {"link as a number",
+       "{\"Version\": 1, \"PictureLinks\": [\"a\", 2]}",
+       {1, 38},
        "each of PictureLinks must be text"},
-      {"colour code", "{\"Version\": 1, \"LinkColorCode\": \"blue\"}", {1, 33},
+      {"colour code",
+       "{\"Version\": 1, \"LinkColorCode\": \"blue\"}",
+       {1, 33},
        "LinkColorCode must be empty or \"#\" and six hexadecimal digits"},
-      {"field in other capitals", "{\"Version\": 1, \"itemName\": \"a\"}", {1, 28},
+      {"field in other capitals",
+       "{\"Version\": 1, \"itemName\": \"a\"}",
+       {1, 28},
        "the field \"itemName\" is written \"ItemName\""},
-      {"one listing of an array", "[{\"Version\": 1}, {\"Version\": 1, \"ShowImage\": 1}]",
-       {1, 46}, "ShowImage must be true or false"},
+      {"one listing of an array",
+       "[{\"Version\": 1}, {\"Version\": 1, \"ShowImage\": 1}]",
+       {1, 46},
+       "ShowImage must be true or false"},
   };
   for (const DamagedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -184,8 +213,9 @@ TEST(ListingFileTest, DamagedOrForeignTextIsRefusedWithItsPlace) {
     } catch (const json::Error& error) {
       EXPECT_EQ(error.where(), c.where) << error.what();
       EXPECT_NE(error.problem().find(c.problem), std::string::npos) << error.problem();
-      EXPECT_TRUE(std::string(error.what()).starts_with(
-          "line " + std::to_string(c.where.line) + ", column " + std::to_string(c.where.column)))
+      EXPECT_TRUE(std::string(error.what())
+                      .starts_with("line " + std::to_string(c.where.line) + ", column " +
+                                   std::to_string(c.where.column)))
           << error.what();
     }
   }
@@ -210,7 +240,7 @@ TEST(ListingFileTest, DamagedFileNamesItselfAndThePlace) {
   } catch (const ListingFileError& error) {
     EXPECT_EQ(error.where(), (json::Position{2, 13}));
     EXPECT_EQ(std::string(error.what()),
-              "The listing file \"" + file.string() +
+              "The listing file \"" + os::PathText(os::AbsolutePath(file)) +
                   "\" cannot be read: line 2, column 13: expected a value, found '}'");
   }
   EXPECT_THROW(ReadListingFile(folder / "missing.json"), FileError);

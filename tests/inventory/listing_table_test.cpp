@@ -32,9 +32,11 @@ TEST(CsvTest, QuotesSeparatorsAndLineBreaks) {
       {"LF and no final break", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
       {"old Mac breaks", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
       {"empty cells", "a,,\n,,", {{"a", "", ""}, {"", "", ""}}},
-      {"quoted separator and doubled quote", "\"x, y\",\"say \"\"hi\"\"\"\n",
+      {"quoted separator and doubled quote",
+       "\"x, y\",\"say \"\"hi\"\"\"\n",
        {{"x, y", "say \"hi\""}}},
-      {"line breaks inside quotes are kept", "\"one\r\ntwo\nthree\",b\r\nc,d",
+      {"line breaks inside quotes are kept",
+       "\"one\r\ntwo\nthree\",b\r\nc,d",
        {{"one\r\ntwo\nthree", "b"}, {"c", "d"}}},
       {"empty quoted cell", "\"\",x", {{"", "x"}}},
       {"semicolons when the first line has no comma", "a;b\n\"1,5\";2", {{"a", "b"}, {"1,5", "2"}}},
@@ -106,8 +108,7 @@ TEST(ListingTableTest, NumberedPictureColumnsGoInTheirNumbersOrder) {
       "a,ten.jpg,,one.jpg\n",
       "");
   ASSERT_EQ(table.rows.size(), 1u);
-  EXPECT_EQ(table.rows[0].listing.PictureLinks,
-            (std::vector<std::string>{"one.jpg", "ten.jpg"}));
+  EXPECT_EQ(table.rows[0].listing.PictureLinks, (std::vector<std::string>{"one.jpg", "ten.jpg"}));
 }
 
 TEST(ListingTableTest, RowWithAWrongValueIsMarkedAndTheOthersAreRead) {
@@ -209,8 +210,8 @@ TEST(PageNamesTest, UnsafeNamesAreMadeSafeEverywhere) {
 }
 
 TEST(PageNamesTest, NoTwoRowsShareAFile) {
-  const std::vector<std::string> wanted = {"Lamp", "lamp", "", "Lamp-2", "row-3", "LAMP", "..", "a/b",
-                                           "a_b"};
+  const std::vector<std::string> wanted = {"Lamp", "lamp", "",    "Lamp-2", "row-3",
+                                           "LAMP", "..",   "a/b", "a_b"};
   const std::vector<std::size_t> rows = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   EXPECT_EQ(PageFileNames(wanted, rows),
             (std::vector<std::string>{"Lamp.html", "lamp-2.html", "row-3.html", "Lamp-2-2.html",
