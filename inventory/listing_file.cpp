@@ -141,8 +141,8 @@ json::Value String(std::string_view systemText) {
 }  // namespace
 
 ListingFileError::ListingFileError(const std::filesystem::path& file, const json::Error& error)
-    : std::runtime_error("The listing file \"" + os::PathText(os::AbsolutePath(file)) +
-                         "\" cannot be read: " + error.what()),
+    : FileError("The listing file \"" + os::PathText(os::AbsolutePath(file)) +
+                "\" cannot be read: " + error.what()),
       file_(file),
       where_(error.where()),
       problem_(error.problem()) {}

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/listing.h"
+#include "files/file_error.h"
 #include "inventory/json.h"
 
 namespace bidquill {
@@ -48,9 +49,9 @@ struct ListingEntry {
   std::vector<json::Member> otherFields;
 };
 
-// A listing file's text that is not a listing: `where` and `problem` say what is wrong
-// (see json::Error); `file` names the file when it was read from one.
-class ListingFileError : public std::runtime_error {
+// A listing file whose text is not a listing: `where` and `problem` say what is wrong (see
+// json::Error). It is a file that cannot be read, told to the seller as such.
+class ListingFileError : public FileError {
  public:
   ListingFileError(const std::filesystem::path& file, const json::Error& error);
 

@@ -16,19 +16,24 @@ namespace {
 using testing::ReadBytes;
 using testing::TempFolder;
 
+// Text as the window holds what the seller typed: 8-bit text in the system code page.
+std::string Typed(const std::string& utf8) {
+  return SystemTextFromUtf8(utf8);
+}
+
 // Every field set, with values that a writer or reader easily gets wrong: quotes, backslashes,
 // control characters, line breaks, non-ASCII text (also outside the Basic Multilingual Plane), a
 // value of a megabyte and a link list with duplicates and an empty link.
 TListing FullListing() {
   TListing listing;
-  listing.ItemName = "Lampe \"Jugendstil\" \\ Messing – 1930 ☀ 🦆";
+  listing.ItemName = Typed("Lampe \"Jugendstil\" \\ Messing – 1930 ☀ 🦆");
   listing.Description =
-      "Erste Zeile\r\nZweite\tZeile\r\n\r\nÜberlänge: " + std::string(1 << 20, 'x') + "\r\n";
-  listing.Shipping = "12,50 € \x01\x1f";
+      Typed("Erste Zeile\r\nZweite\tZeile\r\n\r\nÜberlänge: " + std::string(1 << 20, 'x') + "\r\n");
+  listing.Shipping = Typed("12,50 € \x01\x1f");
   listing.Condition = "gebraucht </script> & %name%";
-  listing.EMailAddress = "verkäufer@example.com";
+  listing.EMailAddress = Typed("verkäufer@example.com");
   listing.PictureLinks = {"https://example.com/a.jpg", "", "https://example.com/a.jpg",
-                          "https://example.com/日本.jpg"};
+                          Typed("https://example.com/日本.jpg")};
   listing.AuctionsUrl = "https://example.com/?a=1&b=2";
   listing.BgColorCode = "#FFFFF0";
   listing.TextColorCode = "";
@@ -37,7 +42,7 @@ TListing FullListing() {
   listing.BackgroundImage = "paper.gif";
   listing.ShowImage = true;
   listing.ImageUrl = "https://example.com/main.jpg";
-  listing.TemplatePath = "/home/verkäufer/vorlagen/lampe.html";
+  listing.TemplatePath = Typed("/home/verkäufer/vorlagen/lampe.html");
   return listing;
 }
 

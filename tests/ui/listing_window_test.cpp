@@ -47,7 +47,7 @@ constexpr const char* kLampListing = R"({
   "ItemName": "Messinglampe – 1930",
   "Description": "Grüner Schirm.\r\nVoll funktionsfähig.",
   "Shipping": "12,50 €",
-  "Condition": "gebraucht",
+  "Condition": "gebraucht\nsehr gut",
   "EMailAddress": "me@example.com",
   "PictureLinks": ["https://example.com/1.jpg", "https://example.com/2.jpg"],
   "AuctionsUrl": "https://example.com/me",
@@ -61,6 +61,12 @@ constexpr const char* kLampListing = R"({
   "TemplatePath": "TEMPLATE",
   "Stock": {"shelf": 3}
 })";
+
+void TypeFileName(QFileDialog& dialog, const QString& name) {
+  auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(box, nullptr);
+  box->setText(name);
+}
 
 class ListingWindowTest : public ::testing::Test {
  protected:
@@ -91,7 +97,11 @@ class ListingWindowTest : public ::testing::Test {
     return folder.WriteFile("lamp.json", text);
   }
 
-  void Press(int key) { QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier); }
+  // Ctrl+key where the seller types: the focused box, or the window itself.
+  void Press(Qt::Key key) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused != nullptr ? focused : &form1, key, Qt::ControlModifier);
+  }
 
   // Drops local files on a control as a file manager does.
   static void Drop(QWidget* control, const std::vector<std::filesystem::path>& files) {
@@ -142,7 +152,8 @@ TEST_F(ListingWindowTest, CtrlOOpensAListingWithoutBuilding) {
   const auto file = LampFile();
   EXPECT_EQ(form1.windowTitle(), "Bidquill");
   NextDialog<QFileDialog> open([&](QFileDialog& dialog) {
-    dialog.selectFile(QString::fromStdString(file.string()));
+    dialog.setDirectory(QString::fromStdString(folder.path().string()));
+    TypeFileName(dialog, "lamp.json");
     static_cast<QDialog&>(dialog).accept();
   });
   Press(Qt::Key_O);
@@ -154,37 +165,41 @@ TEST_F(ListingWindowTest, CtrlOOpensAListingWithoutBuilding) {
   EXPECT_TRUE(FolderEntries(form1.OutputFolder).empty());
 }
 
-TEST_F(ListingWindowTest, CtrlSAsksWhereOnlyTheFirstTimeAndKeepsUnknownFields) {
-  form1.OpenListingFile(QString::fromStdString(LampFile().string()));
-  // Open listing: Ctrl+S saves to the same file, with the fields this program does not know.
-  Control<QLineEdit>(form1, "Edit1")->setText("Changed");
-  Press(Qt::Key_S);
-  bidquill::ListingEntry saved = bidquill::ReadListingFile(folder / "lamp.json");
-  EXPECT_EQ(saved.listing.ItemName, "Changed");
-  EXPECT_EQ(saved.listing.Description, "Grüner Schirm.\r\nVoll funktionsfähig.");
-  ASSERT_EQ(saved.otherFields.size(), 2u);
-  EXPECT_EQ(saved.otherFields[0].first, "SKU");
-
-  // A fresh window asks for a name, then keeps it.
-  TForm1 fresh;
-  Control<QFileDialog>(fresh, "SaveDialog1")->setOption(QFileDialog::DontUseNativeDialog);
-  fresh.show();
-  fresh.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&fresh));
-  Control<QLineEdit>(fresh, "Edit1")->setText("Clock");
+TEST_F(ListingWindowTest, CtrlSAsksWhereOnlyTheFirstTime) {
+  Control<QLineEdit>(form1, "Edit1")->setText("Clock");
   NextDialog<QFileDialog> save([&](QFileDialog& dialog) {
     dialog.setDirectory(QString::fromStdString(folder.path().string()));
-    dialog.selectFile("clock");
+    TypeFileName(dialog, "clock");
     static_cast<QDialog&>(dialog).accept();
   });
-  QTest::keyClick(&fresh, Qt::Key_S, Qt::ControlModifier);
+  Press(Qt::Key_S);
   ASSERT_TRUE(save.Answered());
-  EXPECT_EQ(fresh.windowTitle(), "Bidquill - clock.json");
+  EXPECT_EQ(form1.windowTitle(), "Bidquill - clock.json");
   EXPECT_EQ(bidquill::ReadListingFile(folder / "clock.json").listing.ItemName, "Clock");
-  Control<QLineEdit>(fresh, "Edit1")->setText("Clock, oak");
-  QTest::keyClick(&fresh, Qt::Key_S, Qt::ControlModifier);  // no dialog this time
+
+  // No dialog the second time (one would be left open and fail the test). The offscreen platform
+  // gives the window back its activation only when asked.
+  form1.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form1));
+  Control<QLineEdit>(form1, "Edit1")->setText("Clock, oak");
+  Press(Qt::Key_S);
   EXPECT_EQ(bidquill::ReadListingFile(folder / "clock.json").listing.ItemName, "Clock, oak");
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"clock.json", "out"}));
+}
+
+TEST_F(ListingWindowTest, SavingAnOpenListingKeepsTheFieldsThisProgramDoesNotKnow) {
+  form1.OpenListingFile(QString::fromStdString(LampFile().string()));
+  Control<QLineEdit>(form1, "Edit1")->setText("Changed");
+  Press(Qt::Key_S);
+  const bidquill::ListingEntry saved = bidquill::ReadListingFile(folder / "lamp.json");
+  EXPECT_EQ(saved.listing.ItemName, "Changed");
+  EXPECT_EQ(saved.listing.Description, "Grüner Schirm.\r\nVoll funktionsfähig.");
+  EXPECT_EQ(saved.listing.PictureLinks.size(), 2u);
+  EXPECT_EQ(saved.listing.BgColorCode, "#FFFFF0");
+  EXPECT_EQ(saved.listing.TextColorCode, "");
+  ASSERT_EQ(saved.otherFields.size(), 2u);
+  EXPECT_EQ(saved.otherFields[0].first, "SKU");
+  EXPECT_EQ(saved.otherFields[1].first, "Stock");
 }
 
 TEST_F(ListingWindowTest, DamagedFileChangesNothingAndSaysWhere) {
@@ -235,8 +250,9 @@ TEST_F(ListingWindowTest, BuildCommandGivesTheWindowsBytes) {
   console.err = std::tmpfile();
   console.isKnown = [](const std::string& name) { return name == "UTF-8"; };
   const auto page = folder / "page.html";
+  // The lamp's page has findings (an empty text colour): status 1, and the page is written.
   EXPECT_EQ(bidquill::RunBuildCommand({"--listing", file.string(), "-o", page.string()}, console),
-            bidquill::kBuildClean);
+            bidquill::kBuildFindings);
   std::fclose(console.out);
   std::fclose(console.err);
   EXPECT_EQ(ReadBytes(page), windowPage);
