@@ -15,6 +15,7 @@
 #include "files/os_files.h"
 #include "files/page_file.h"
 #include "files/template_file.h"
+#include "inventory/batch_save.h"
 #include "run/page_build.h"
 
 namespace bidquill {
@@ -75,9 +76,11 @@ PageOutcome Outcome(MakeAndSave makeAndSave) {
   return outcome;
 }
 
-// One page of a batch: made as MakePage makes it, from the template the batch has read.
-PageOutcome BuildBatchPage(const PageJob& job, BatchTemplates& templates,
-                           const EncodingKnown& isKnown, std::stop_token stop) {
+// One page of a batch: made as MakePage makes it, from the template the batch has read, and
+// saved through the batch's save; `staged` tells when it waits there to be put in place.
+PageOutcome BuildBatchPage(std::size_t index, const PageJob& job, BatchTemplates& templates,
+                           BatchSave& save, const EncodingKnown& isKnown, std::stop_token stop,
+                           bool& staged, BatchSave::Page& stagedPage) {
   return Outcome([&](PageOutcome& outcome) {
     if (stop.stop_requested()) {
       return;
@@ -97,7 +100,7 @@ PageOutcome BuildBatchPage(const PageJob& job, BatchTemplates& templates,
     TraceInto(options, trace);
     const std::string page = ExpandTemplate(source->text, job.listing, options);
     outcome.findings = CheckPage(page, job.listing, trace, isKnown);
-    WritePageFile(job.file, page, stop);
+    staged = save.Stage(index, job.file, page, stop, stagedPage);
     outcome.status = PageOutcome::Status::kBuilt;
   });
 }
@@ -125,13 +128,20 @@ PageOutcome BuildPageFile(const PageJob& job, const EncodingKnown& isKnown, std:
 
 std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const EncodingKnown& isKnown,
                                     const BatchOptions& options) {
+  // How many staged pages are flushed and put in place together: enough to share the flush,
+  // few enough that pages keep appearing while a large batch runs.
+  constexpr std::size_t kGroup = 512;
+
   std::vector<PageOutcome> outcomes(jobs.size());
-  std::vector<char> done(jobs.size(), 0);
+  // Whether an outcome is final: a staged page's is once it is in place.
+  std::vector<char> final(jobs.size(), 0);
   std::mutex mutex;
-  std::condition_variable pageFinished;
+  std::condition_variable wakeUp;
   std::atomic<std::size_t> next = 0;
   std::size_t finished = 0;  // guarded by mutex
+  std::size_t staged = 0;    // guarded by mutex: staged and not yet committed
   BatchTemplates templates;
+  BatchSave save;
 
   unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
   threads = static_cast<unsigned>(
@@ -141,26 +151,67 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
     for (unsigned i = 0; i < threads; ++i) {
       workers.emplace_back([&] {
         for (std::size_t index = next++; index < jobs.size(); index = next++) {
+          bool isStaged = false;
+          BatchSave::Page stagedPage;
           PageOutcome outcome = jobs.size() == 1
                                     ? BuildPageFile(jobs[index], isKnown, options.stop)
-                                    : BuildBatchPage(jobs[index], templates, isKnown, options.stop);
+                                    : BuildBatchPage(index, jobs[index], templates, save, isKnown,
+                                                     options.stop, isStaged, stagedPage);
           const std::lock_guard lock(mutex);
           outcomes[index] = std::move(outcome);
-          done[index] = 1;
-          // The pages are told about at every tick; only the end of the batch is worth a wake-up.
-          if (++finished == jobs.size()) {
-            pageFinished.notify_one();
+          final[index] = isStaged ? 0 : 1;
+          if (isStaged) {
+            // Added only now, with its outcome in place, so that Commit settles a known outcome.
+            save.Add(std::move(stagedPage));
+            ++staged;
+          }
+          // The pages are told about at every tick; a full group and the end are worth a wake-up.
+          if (++finished == jobs.size() || (isStaged && staged % kGroup == 0)) {
+            wakeUp.notify_one();
           }
         }
       });
     }
+    // Puts the staged pages in place, or drops them after a stop; their outcomes become final.
+    const auto settle = [&](std::unique_lock<std::mutex>& lock) {
+      staged = 0;
+      lock.unlock();
+      std::vector<BatchSave::Placed> placed;
+      if (options.stop.stop_requested()) {
+        save.Discard();
+      } else {
+        placed = save.Commit();
+      }
+      lock.lock();
+      for (const BatchSave::Placed& page : placed) {
+        if (!page.error.empty()) {
+          outcomes[page.key].status = PageOutcome::Status::kFailed;
+          outcomes[page.key].error = page.error;
+          outcomes[page.key].findings.clear();
+        }
+        final[page.key] = 1;
+      }
+      // Staged pages dropped by a stop were not built.
+      for (std::size_t index = 0; index < jobs.size(); ++index) {
+        if (final[index] == 0 && outcomes[index].status == PageOutcome::Status::kBuilt &&
+            options.stop.stop_requested()) {
+          outcomes[index].status = PageOutcome::Status::kCancelled;
+          outcomes[index].findings.clear();
+          final[index] = 1;
+        }
+      }
+    };
     // Tells about the pages in order as they are done.
     std::size_t told = 0;
     std::unique_lock lock(mutex);
     while (told < jobs.size()) {
-      pageFinished.wait_for(lock, std::chrono::milliseconds(options.tickMs),
-                            [&] { return finished == jobs.size(); });
-      while (told < jobs.size() && done[told] != 0) {
+      wakeUp.wait_for(lock, std::chrono::milliseconds(options.tickMs),
+                      [&] { return finished == jobs.size() || staged >= kGroup; });
+      if (staged >= kGroup || (finished == jobs.size() && staged > 0) ||
+          (options.stop.stop_requested() && staged > 0)) {
+        settle(lock);
+      }
+      while (told < jobs.size() && final[told] != 0) {
         const std::size_t index = told++;
         if (options.pageDone) {
           lock.unlock();

@@ -111,9 +111,9 @@ grep -q '^bidquill: row 4, ShowImage: "maybe" is neither true nor false' "$work/
   fail "row 4 is not told: $(cat "$work/err")"
 grep -q "^bidquill: row 5: Cannot create file \".*/pages/taken.html\"\\. .* The page pages/taken.html was not built\\.$" \
   "$work/err" || fail "row 5 is not told: $(cat "$work/err")"
-grep -q '^pages/big.html:.*: error: .* \[too-long\] (row 6, template)$' "$work/out" ||
+grep -q '^pages/big.html:[0-9]*:[0-9]*: error: The page has 510,[0-9]* characters: .* \[too-long\] (row 6, Description)$' "$work/out" ||
   fail "row 6's size is not found: $(cat "$work/out")"
-grep -q '^pages/http.html:2:[0-9]*: error: src loads an insecure http:// address: .* \[insecure-resource\] (row 7, PictureLinks 1)$' \
+grep -q '^pages/http.html:3:[0-9]*: error: src loads an insecure http:// address: .* \[insecure-resource\] (row 7, PictureLinks 1)$' \
   "$work/out" || fail "row 7's picture is not found: $(cat "$work/out")"
 [ "$(grep -c . "$work/out")" -eq 2 ] || fail "findings of clean pages: $(cat "$work/out")"
 
@@ -162,8 +162,8 @@ grep -q "^bidquill: stopped: [0-9]* of 20000 pages were built; no page was left 
 count=$(ls "$work/many" | wc -l)
 [ "$count" -gt 0 ] && [ "$count" -lt 20000 ] || fail "Ctrl+C left $count pages"
 expect_only_pages "$work/many"
-for page in "$work"/many/*.html; do
-  [ "$(tail -c 18 "$page")" = $'end</body></html>\r\n' ] || fail "$page is not whole"
-done
+# Each page ends as the template does.
+whole=$(find "$work/many" -name '*.html' -exec tail -q -c 19 {} + | grep -c $'^end</body></html>\r$' || true)
+[ "$whole" -eq "$count" ] || fail "only $whole of the $count pages are whole"
 
 echo "batch_build.sh: all passed"

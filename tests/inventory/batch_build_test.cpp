@@ -95,7 +95,8 @@ TEST_F(BatchBuildTest, FailingRowIsToldAndTheOthersAreBuilt) {
 TEST_F(BatchBuildTest, StopLeavesEveryPageWholeOrUntouched) {
   std::filesystem::create_directory(folder_ / "out");
   std::vector<PageJob> jobs;
-  for (int i = 0; i < 200; ++i) {
+  // More pages than are put in place together, so that the stop comes between two groups.
+  for (int i = 0; i < 1500; ++i) {
     const auto file = folder_ / "out" / (std::to_string(i) + ".html");
     jobs.push_back({Listing(std::to_string(i)), file});
     // An old page in place of every fifth.
