@@ -23,13 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/process_timing.h"
 #include "bench/typical_template.h"
 
 extern char** environ;
@@ -41,44 +40,6 @@ constexpr int kRounds = 5;
 constexpr int kListings = 10'000;
 constexpr std::size_t kTemplateSize = 20 * 1024;
 constexpr double kTarget = 5.0;
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bidquill-batch.XXXXXX");
-    if (::mkdtemp(pattern.data()) != nullptr) {
-      path_ = pattern;
-    }
-  }
-  ~ScratchFolder() {
-    std::error_code error;
-    if (!path_.empty()) {
-      std::filesystem::remove_all(path_, error);
-    }
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  bool ok() const { return !path_.empty(); }
-  std::filesystem::path operator/(const char* name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
-bool WriteFile(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
-  }
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A table as a seller keeps one: every field filled, a two-line description and five picture
 // links per row, values that differ from row to row.
@@ -143,7 +104,7 @@ std::optional<Run> TimeProcess(const std::vector<std::string>& arguments) {
   return run;
 }
 
-struct Times {
+struct Runs {
   std::vector<Run> runs;
 
   double Median(double Run::*part) const {
@@ -205,8 +166,8 @@ int RunBench(const std::string& program, const std::string& script) {
     }
   }
 
-  Times own;
-  Times other;
+  Runs own;
+  Runs other;
   for (int round = 0; round < kRounds; ++round) {
     const bool ownFirst = round % 2 == 0;
     for (int side = 0; side < 2; ++side) {
