@@ -236,6 +236,25 @@ TEST_F(ListingWindowTest, DroppedListingOpensAndDroppedTemplateSetsThePath) {
   EXPECT_EQ(form1.windowTitle(), "Bidquill - lamp.json");
 }
 
+// `bidquill lamp.json`: the program starts with the listing filled in; other arguments are left
+// to others.
+TEST_F(ListingWindowTest, StartArgumentOpensTheListing) {
+  const auto file = LampFile();
+  form1.OpenStartArguments(
+      {QStringLiteral("template.html"), QString::fromStdString(file.string())});
+  ExpectLampValues();
+  EXPECT_EQ(form1.windowTitle(), "Bidquill - lamp.json");
+  EXPECT_FALSE(form2.isVisible());
+
+  TForm1 other;
+  NextMessage message;
+  other.OpenStartArguments({QString::fromStdString((folder / "missing.json").string())});
+  ASSERT_TRUE(message.Answered());
+  EXPECT_TRUE(message.Shown().text.startsWith("Cannot open file \""))
+      << message.Shown().text.toStdString();
+  EXPECT_EQ(other.windowTitle(), "Bidquill");
+}
+
 // `bidquill build --listing` gives the page "Build Page" saves for the same listing file.
 TEST_F(ListingWindowTest, BuildCommandGivesTheWindowsBytes) {
   const auto file = LampFile();
