@@ -71,6 +71,11 @@ std::optional<int> RunCommandLine(int& argc, char** argv) {
                      "findings, 1 with findings, 2 when the file cannot be read."),
       QStringLiteral("PAGE.html"));
   parser.addOption(check);
+  // Only described here: main() puts it into "Path to Template:" when the window opens.
+  parser.addPositionalArgument(
+      QStringLiteral("TEMPLATE.html"),
+      QStringLiteral("The template to open the window with, in \"Path to Template:\"."),
+      QStringLiteral("[TEMPLATE.html]"));
 
   const bool parsed = parser.parse(arguments);
   const bool helpAll = parser.isSet(QStringLiteral("help-all"));

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  bool withinLimit = true;
+  // scripts/run-bench turns a "NOT MET" into the run's outcome.
   for (const auto& [kind, times] : best) {
     if (times.bare <= 0 || times.bare == std::numeric_limits<double>::infinity()) {
       continue;  // a filter left it out
@@ -157,10 +157,9 @@ int main(int argc, char** argv) {
     const double ratio = times.shown / times.bare;
     std::printf(
         "ShowSource of a 4 MiB %s page / bare QPlainTextEdit::setPlainText: %.2f (limit %.1f; best "
-        "CPU times of 9 alternating runs, %.1f ms against %.1f ms)\n",
+        "CPU times of 9 alternating runs, %.1f ms against %.1f ms): %s\n",
         kind == PageKind::Utf8 ? "Utf8" : "Legacy", ratio, kRatioLimit, times.shown * 1e3,
-        times.bare * 1e3);
-    withinLimit = withinLimit && ratio <= kRatioLimit;
+        times.bare * 1e3, ratio <= kRatioLimit ? "met" : "NOT MET");
   }
-  return withinLimit ? 0 : 1;
+  return 0;
 }

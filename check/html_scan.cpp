@@ -19,10 +19,13 @@ using html::Lower;
 
 class Scanner {
  public:
-  Scanner(std::string_view page, HtmlHandler& handler) : page_(page), handler_(handler) {}
+  Scanner(std::string_view page, HtmlHandler& handler, StopPoll& poll)
+      : page_(page), handler_(handler), poll_(poll) {}
 
   void Run() {
+    poll_.Restart();
     while (at_ < page_.size()) {
+      poll_.At(at_);
       const std::size_t open = page_.find('<', at_);
       if (open == std::string_view::npos || open + 1 == page_.size()) {
         return;
@@ -113,17 +116,30 @@ class Scanner {
       SkipPast('>');
       return;
     }
-    // "-->" may use the dashes of "<!--" itself ("<!-->" and "<!--->" are whole comments), and
-    // "--!>" ends a comment too.
-    const std::size_t close = page_.find("-->", open + 2);
-    const std::size_t bangClose = page_.find("--!>", open + 4);
-    if (close == std::string_view::npos && bangClose == std::string_view::npos) {
-      at_ = page_.size();
-    } else if (bangClose < close) {
-      at_ = bangClose + 4;
-    } else {
-      at_ = close + 3;
+    at_ = CommentEnd(open + 4);
+  }
+
+  // Just after the comment whose text starts at `from`, or the page's end for a comment left
+  // open. "-->" may use the dashes of "<!--" itself ("<!-->" and "<!--->" are whole comments), and
+  // "--!>" ends a comment too. Both endings are looked for in one pass, so that a page of many
+  // comments, each closed by one ending and without the other, is read once.
+  std::size_t CommentEnd(std::size_t from) const {
+    if (page_.substr(from, 1) == ">") {
+      return from + 1;
     }
+    if (page_.substr(from, 2) == "->") {
+      return from + 2;
+    }
+    for (std::size_t dashes = page_.find("--", from); dashes != std::string_view::npos;
+         dashes = page_.find("--", dashes + 1)) {
+      if (page_.substr(dashes + 2, 1) == ">") {
+        return dashes + 3;
+      }
+      if (page_.substr(dashes + 2, 2) == "!>") {
+        return dashes + 4;
+      }
+    }
+    return page_.size();
   }
 
   void Attributes(std::string_view tag, bool report) {
@@ -203,6 +219,7 @@ class Scanner {
 
   std::string_view page_;
   HtmlHandler& handler_;
+  StopPoll& poll_;
   std::size_t at_ = 0;
   NameBuffer tagName_;
   NameBuffer attributeName_;
@@ -210,8 +227,8 @@ class Scanner {
 
 }  // namespace
 
-void ScanHtml(std::string_view page, HtmlHandler& handler) {
-  Scanner(page, handler).Run();
+void ScanHtml(std::string_view page, HtmlHandler& handler, StopPoll& poll) {
+  Scanner(page, handler, poll).Run();
 }
 
 }  // namespace bidquill

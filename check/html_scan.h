@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "check/stop_poll.h"
+
 namespace bidquill {
 
 struct HtmlAttribute {
@@ -35,6 +37,7 @@ class HtmlHandler {
   virtual void StyleSheet(std::string_view text, std::size_t at) = 0;
 };
 
-void ScanHtml(std::string_view page, HtmlHandler& handler);
+// Looks at a stop request as it goes (see StopPoll).
+void ScanHtml(std::string_view page, HtmlHandler& handler, StopPoll& poll = StopPoll::None());
 
 }  // namespace bidquill

@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,8 +78,10 @@ struct Finding {
 // Checks a built page made from `listing`; the findings come in page order. The page is read in
 // the encoding the page encoding rule gives (see page_encoding.h), with `isKnown` telling which
 // encodings there are.
+// A stop request ends the check with BuildCancelled within a few milliseconds.
 std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
-                               const PageTrace& trace, const EncodingKnown& isKnown);
+                               const PageTrace& trace, const EncodingKnown& isKnown,
+                               std::stop_token stop = {});
 
 // "error" or "warning".
 const char* SeverityName(Severity severity);

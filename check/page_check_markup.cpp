@@ -332,7 +332,7 @@ class MarkupRules : public HtmlHandler {
 
 void CheckMarkup(std::string_view page, FindingList& findings) {
   MarkupRules rules(findings);
-  ScanHtml(page, rules);
+  ScanHtml(page, rules, findings.Poll());
 }
 
 }  // namespace bidquill::check

@@ -89,8 +89,11 @@ std::string_view MeantToken(std::string_view inside) {
 }  // namespace
 
 void CheckTokens(std::string_view page, FindingList& findings) {
+  StopPoll& poll = findings.Poll();
+  poll.Restart();
   std::size_t open = page.find('%');
   while (open != std::string_view::npos) {
+    poll.At(open);
     const std::size_t close = page.substr(open + 1, kLongestInside + 1).find('%');
     if (close == std::string_view::npos) {
       open = page.find('%', open + 1);

@@ -375,7 +375,7 @@ SequenceStart StartOfSequence(unsigned char lead) {
 
 }  // namespace
 
-std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown) {
+std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown, StopPoll& poll) {
   if (const char* marked = EncodingOfByteOrderMark(page); marked != nullptr && isKnown(marked)) {
     return marked;
   }
@@ -383,21 +383,23 @@ std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown) {
   if (!declared.empty()) {
     return declared;
   }
-  return IsValidUtf8(page) ? kUtf8 : kWindows1252;
+  return IsValidUtf8(page, poll) ? kUtf8 : kWindows1252;
 }
 
 std::string DeclaredEncoding(std::string_view page, const EncodingKnown& isKnown) {
   return Prescan(page, isKnown).Run().value_or(std::string());
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-  return ValidUtf8Length(bytes) == bytes.size();
+bool IsValidUtf8(std::string_view bytes, StopPoll& poll) {
+  return ValidUtf8Length(bytes, poll) == bytes.size();
 }
 
-std::size_t ValidUtf8Length(std::string_view bytes) {
+std::size_t ValidUtf8Length(std::string_view bytes, StopPoll& poll) {
   constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080u;
   std::size_t at = 0;
+  poll.Restart();
   while (at < bytes.size()) {
+    poll.At(at);
     // Pages are mostly ASCII: pass over it 32 bytes at a time, then eight at a time.
     if (bytes.size() - at >= 32) {
       std::uint64_t words[4];

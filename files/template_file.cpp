@@ -93,22 +93,18 @@ std::size_t CountLoneBreaks(std::string_view bytes, const std::stop_token& stop)
 // The bytes with each of their `loneBreaks` lone breaks made CR LF.
 std::string WithCrLfBreaks(std::string_view bytes, std::size_t loneBreaks,
                            const std::stop_token& stop) {
+  // The text's memory is reserved, not filled: it is first touched as the text is written, a
+  // part at a time, so that a stop between the parts is not held up by the system handing out
+  // fresh memory for the whole text at once (slow on some machines, virtual ones above all).
   std::string text;
   os::ReserveBuffer(text, bytes.size() + loneBreaks);
-  text.resize(bytes.size() + loneBreaks);
-  char* out = text.data();
   const char* next = bytes.data();
-  const auto copyUpTo = [&](const char* end) {
-    std::memcpy(out, next, static_cast<std::size_t>(end - next));
-    out += end - next;
-  };
   ForEachLoneBreak(bytes, stop, [&](const char* at) {
-    copyUpTo(at);
-    *out++ = '\r';
-    *out++ = '\n';
+    text.append(next, at);
+    text += "\r\n";
     next = at + 1;
   });
-  copyUpTo(bytes.data() + bytes.size());
+  text.append(next, bytes.data() + bytes.size());
   return text;
 }
 

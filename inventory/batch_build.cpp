@@ -11,6 +11,7 @@
 #include <new>
 #include <thread>
 
+#include "engine/page_trace.h"
 #include "engine/template.h"
 #include "files/os_files.h"
 #include "files/page_file.h"
@@ -37,7 +38,7 @@ class BatchTemplates {
     std::shared_ptr<const Template>& known = templates_[listing.TemplatePath];
     if (known == nullptr) {
       auto read = std::make_shared<Template>();
-      read->chosen = TemplateChosen(listing);
+      read->chosen = PageBuildRun(listing, {}, {}).TemplateChosen();
       if (read->chosen) {
         try {
           read->text = ReadTemplateFile(os::PathFromText(listing.TemplatePath), stop);
@@ -94,12 +95,16 @@ PageOutcome BuildBatchPage(std::size_t index, const PageJob& job, BatchTemplates
     if (source->error) {
       std::rethrow_exception(source->error);
     }
+    // As PageBuildRun::MakePage makes a page, from the template read once.
     PageTrace trace;
     ExpandOptions options;
     options.stop = stop;
     TraceInto(options, trace);
     const std::string page = ExpandTemplate(source->text, job.listing, options);
-    outcome.findings = CheckPage(page, job.listing, trace, isKnown);
+    if (stop.stop_requested()) {
+      throw BuildCancelled();
+    }
+    outcome.findings = CheckPage(page, job.listing, trace, isKnown, stop);
     staged = save.Stage(index, job.file, page, stop, stagedPage);
     outcome.status = PageOutcome::Status::kBuilt;
   });
@@ -107,21 +112,21 @@ PageOutcome BuildBatchPage(std::size_t index, const PageJob& job, BatchTemplates
 
 }  // namespace
 
-// The page of "Build Page", made by the run's own steps.
+// The page of "Build Page", made by the run's own steps; only the page file is another.
 PageOutcome BuildPageFile(const PageJob& job, const EncodingKnown& isKnown, std::stop_token stop) {
   return Outcome([&](PageOutcome& outcome) {
     if (stop.stop_requested()) {
       return;
     }
-    if (!TemplateChosen(job.listing)) {
+    PageBuildRun run(job.listing, {}, isKnown);
+    if (!run.TemplateChosen()) {
       outcome.status = PageOutcome::Status::kFailed;
       outcome.error = kNoTemplateMessage;
       return;
     }
-    PageTrace trace;
-    const std::string page = MakePage(job.listing, stop, {}, &trace);
-    outcome.findings = CheckPage(page, job.listing, trace, isKnown);
-    WritePageFile(job.file, page, stop);
+    run.MakePage(stop);
+    outcome.findings = run.Findings();
+    WritePageFile(job.file, run.Page(), stop);
     outcome.status = PageOutcome::Status::kBuilt;
   });
 }

@@ -108,6 +108,9 @@ TEST(PageCheck, ActiveContentReadAsABrowserReadsIt) {
       {"short comments close at once",
        "<!--><form><!---><form>",
        {"active-content 1:6=<form", "active-content 1:18=<form"}},
+      {"each comment ends at its own first ending, whichever of the two it is",
+       "<!-- a --!><form><!-- b --><form><!-- c -- --!>-->",
+       {"active-content 1:12=<form", "active-content 1:28=<form"}},
       {"a closing tag's attributes are nothing", "</p onclick=x>", {}},
       {"not tags", "a < b, <3, <!doctype html><?xml x?>", {}},
   });

@@ -22,8 +22,6 @@ class TPageCheckWindow : public QWidget {
   // without activating it; with no findings, hides it.
   void ShowFindings(std::vector<bidquill::Finding> findings, QWidget& beside);
 
-  const std::vector<bidquill::Finding>& Findings() const { return findings_; }
-
   QPlainTextEdit* FindingsText = nullptr;  // the list, a line for each finding
 
  signals:

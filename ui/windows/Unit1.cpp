@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -81,16 +84,13 @@ std::filesystem::path ListingPath(const QString& file) {
   return bidquill::os::PathFromText(bidquill::ListingText(QDir::toNativeSeparators(file)));
 }
 
-bool IsListingFileName(const QString& file) {
-  return file.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive);
-}
-
 const QString kTitle = QStringLiteral("Bidquill");
 const QString kListingFilter = QStringLiteral("Listing files (*.json)");
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
+TForm1::TForm1(QWidget* parent, TBackgroundBuild::ProgressHook onBuildProgress)
+    : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Bidquill"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -116,7 +116,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   CHButton1 = bidquill::PlaceCommandButton(this, "CHButton1", 80, 336, 99, 25, "Build Page");
   CHButton2 = bidquill::PlaceCommandButton(this, "CHButton2", 216, 336, 97, 25, "Exit");
-  PageBuild = new TBackgroundBuild(this);
+  PageBuild = new TBackgroundBuild(this, std::move(onBuildProgress));
   PageBuild->setObjectName(QStringLiteral("PageBuild"));
 
   ColorDialog1 = new QColorDialog(this);
@@ -355,13 +355,24 @@ void TForm1::Shape3MouseDown() {
 
 void TForm1::CHButton1Click() {
   // A click while a build runs starts nothing.
-  PageBuild->Start(
-      GatherListing(), OutputFolder, [this](const std::string& message) { ShowError(message); },
-      [this](const std::string& page, const std::vector<bidquill::Finding>& findings) {
-        if (Form2 != nullptr) {
-          Form2->ShowChecked(page, findings, OutputFolder);
-        }
-      });
+  TBackgroundBuild::Windows windows;
+  windows.showError = [this](const std::string& message) { ShowError(message); };
+  if (Form2 != nullptr) {
+    windows.showPage = [form2 = Form2](std::shared_ptr<const std::string> page,
+                                       const std::vector<bidquill::Finding>& findings) {
+      form2->ShowChecked(std::move(page), findings);
+    };
+    windows.takeBackPage = [form2 = Form2] { form2->TakeBackPage(); };
+    windows.pageSaved = [form2 = Form2](const std::filesystem::path& file, bool saved) {
+      form2->PageSaved(file, saved);
+    };
+  } else {
+    windows.showPage = [](std::shared_ptr<const std::string>,
+                          const std::vector<bidquill::Finding>&) {};
+    windows.takeBackPage = [] {};
+    windows.pageSaved = [](const std::filesystem::path&, bool) {};
+  }
+  PageBuild->Start(GatherListing(), OutputFolder, std::move(windows));
 }
 
 void TForm1::FillControls(const bidquill::TListing& listing) {
@@ -408,8 +419,12 @@ void TForm1::OpenListingFile(const QString& file) {
   SetListingFile(QFileInfo(file).absoluteFilePath());
 }
 
-void TForm1::OpenStartArguments(const QStringList& arguments) {
-  for (const QString& argument : arguments) {
+bool TForm1::IsListingFileName(const QString& file) {
+  return file.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive);
+}
+
+void TForm1::OpenStartArguments(const QStringList& files) {
+  for (const QString& argument : files) {
     if (IsListingFileName(argument)) {
       try {
         OpenListingFile(argument);

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "app/BackgroundBuild.h"
 #include "inventory/json.h"
 
 class QCheckBox;
@@ -23,7 +24,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QShortcut;
 class QToolButton;
-class TBackgroundBuild;
 class TBevel;
 class TCHButton;
 class TColorSwatch;
@@ -40,7 +40,9 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // `onBuildProgress` is told of each build's progress on the build's thread (a test holds a
+  // build up with it; see TBackgroundBuild).
+  explicit TForm1(QWidget* parent = nullptr, TBackgroundBuild::ProgressHook onBuildProgress = {});
 
   // Shows a message with the caption "Error" in a modal box centred on the screen.
   void ShowError(const std::string& message);
@@ -53,9 +55,12 @@ class TForm1 : public QWidget {
   // (FileError or ListingFileError).
   void OpenListingFile(const QString& file);
 
-  // The arguments the program was started with (without the program's name): a listing file
-  // (ending in .json) is opened, with an error shown when that fails.
-  void OpenStartArguments(const QStringList& arguments);
+  // The files named when the program was started: the first listing file among them is opened,
+  // with an error shown when that fails.
+  void OpenStartArguments(const QStringList& files);
+
+  // Whether a file is taken for a listing file: its name ends in ".json".
+  static bool IsListingFileName(const QString& file);
 
   // The listing file the window's values were last opened from or saved to; empty when none.
   QString ListingFile;

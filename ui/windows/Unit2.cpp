@@ -104,11 +104,38 @@ void TForm2::ShowSource(const std::string& page) {
   activateWindow();
 }
 
-void TForm2::ShowChecked(const std::string& page, std::vector<bidquill::Finding> findings,
-                         const std::filesystem::path& outputFolder) {
-  ShowSource(page);
-  preview_.Remember(page, outputFolder);
-  PageCheck->ShowFindings(std::move(findings), *this);
+void TForm2::ShowChecked(std::shared_ptr<const std::string> page,
+                         std::vector<bidquill::Finding> findings) {
+  if (!beforeBuild_) {
+    beforeBuild_ = current_;
+    beforeBuild_->visible = isVisible();
+  }
+  current_ = {std::move(page), std::move(findings), true};
+  ShowSource(*current_.page);
+  PageCheck->ShowFindings(current_.findings, *this);
+}
+
+void TForm2::TakeBackPage() {
+  if (!beforeBuild_) {
+    return;
+  }
+  current_ = std::move(*beforeBuild_);
+  beforeBuild_.reset();
+  if (current_.page != nullptr) {
+    Memo1->setPlainText(bidquill::PageText(*current_.page));
+  } else {
+    Memo1->clear();
+  }
+  if (current_.visible) {
+    PageCheck->ShowFindings(current_.findings, *this);
+  } else {
+    hide();
+  }
+}
+
+void TForm2::PageSaved(const std::filesystem::path& file, bool saved) {
+  beforeBuild_.reset();
+  preview_.Built(file, saved);
 }
 
 void TForm2::SelectSpot(bidquill::TextPosition begin, bidquill::TextPosition end) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,12 +29,17 @@ class TForm2 : public QWidget {
   // window if hidden and brings it to the front.
   void ShowSource(const std::string& page);
 
-  // ShowSource for a page just built, with the page check's findings on it, to be saved in
-  // `outputFolder` (empty: beside the program): the findings appear in the "Page Check" window
-  // beside this one (which a page without findings hides), and the page is the one "Open in
-  // Browser" opens once it is saved.
-  void ShowChecked(const std::string& page, std::vector<bidquill::Finding> findings,
-                   const std::filesystem::path& outputFolder);
+  // ShowSource for a page just built, with the page check's findings on it: the findings appear
+  // in the "Page Check" window beside this one (which a page without findings hides). What was
+  // shown before is kept until PageSaved, so that TakeBackPage can show it again.
+  void ShowChecked(std::shared_ptr<const std::string> page,
+                   std::vector<bidquill::Finding> findings);
+  // The build of the page shown last was cancelled: both windows show again what they showed
+  // before it, or go as they were.
+  void TakeBackPage();
+  // The build of the page shown last has ended: it was to be saved as `file`, and `saved` tells
+  // whether it was. "Open in Browser" opens that file only when it was saved.
+  void PageSaved(const std::filesystem::path& file, bool saved);
 
   // Selects the text from `begin` to `end` and brings the window to the front to show it.
   void SelectSpot(bidquill::TextPosition begin, bidquill::TextPosition end);
@@ -60,5 +67,14 @@ class TForm2 : public QWidget {
  private:
   void Memo1ContextPopup(const QPoint& at);
 
+  // What the windows showed before the page of the build under way.
+  struct Shown {
+    std::shared_ptr<const std::string> page;  // none before the first page
+    std::vector<bidquill::Finding> findings;
+    bool visible = false;
+  };
+
   bidquill::PagePreview preview_;
+  Shown current_;
+  std::optional<Shown> beforeBuild_;
 };
