@@ -23,7 +23,7 @@ std::string Reason(int error) {
 }
 
 std::string CannotCreate(const std::filesystem::path& file, const std::string& reason) {
-  return "Cannot create file \"" + os::PathText(os::AbsolutePath(file)) + "\". " + reason;
+  return FileFailure(FileAction::kCreate, file, reason).what();
 }
 
 // Flushes everything written to the file system that holds the folder (Linux), or reports that

@@ -7,6 +7,7 @@
 #include <stop_token>
 #include <system_error>
 
+#include "files/file_error.h"
 #include "files/os_files.h"
 #include "inventory/batch_build.h"
 #include "inventory/json.h"
@@ -192,8 +193,7 @@ std::string ReadInput(const std::string& name) {
   const std::filesystem::path path = os::PathFromText(name);
   const os::Status status = os::ReadWholeFile(path, bytes);
   if (!status.ok) {
-    throw std::runtime_error("Cannot open file \"" + os::PathText(os::AbsolutePath(path)) + "\". " +
-                             status.reason);
+    throw FileFailure(FileAction::kOpen, path, status.reason);
   }
   return bytes;
 }

@@ -247,8 +247,7 @@ ListingEntry ReadListingFile(const std::filesystem::path& file) {
   std::string text;
   const os::Status status = os::ReadWholeFile(file, text);
   if (!status.ok) {
-    throw FileError("Cannot open file \"" + os::PathText(os::AbsolutePath(file)) + "\". " +
-                    status.reason);
+    throw FileFailure(FileAction::kOpen, file, status.reason);
   }
   try {
     return ParseListing(text);
