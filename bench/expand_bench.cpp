@@ -23,7 +23,6 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/check_bench.h"
 #include "bench/child_process.h"
 #include "bench/demo_listing.h"
 #include "bench/heap_settings.h"
@@ -319,7 +318,6 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->MinTime(1.0)
       ->Repetitions(2);
-  bench::RegisterCheckBenchmarks(Typical, Listing());
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -329,7 +327,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintSummary(reporter, memory);
-  bench::PrintCheckSummary();
   bench::PrintWorstCaseTable();
   return 0;
 }

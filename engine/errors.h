@@ -20,7 +20,7 @@ class PageTooLargeError : public SellerError {
  public:
   explicit PageTooLargeError(std::size_t limit)
       : SellerError("The page would grow larger than " + SizeText(limit) +
-                           " while its tokens are filled in") {}
+                    " while its tokens are filled in") {}
 
  private:
   static std::string SizeText(std::size_t bytes) {
