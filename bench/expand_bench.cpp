@@ -25,7 +25,6 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/check_bench.h"
 #include "bench/child_process.h"
 #include "bench/demo_listing.h"
 #include "bench/earlier_engine.h"
@@ -406,7 +405,6 @@ int main(int argc, char** argv) {
         ->MinTime(1.0)
         ->Repetitions(2);
   }
-  bench::RegisterCheckBenchmarks(Typical, Listing());
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -416,7 +414,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintSummary(reporter, memory);
-  bench::PrintCheckSummary();
   bench::PrintWorstCaseTable();
   return 0;
 }

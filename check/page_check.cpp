@@ -74,6 +74,22 @@ void CheckUndeclaredEncoding(std::string_view page, const EncodingKnown& isKnown
   }
 }
 
+// A page that declares UTF-8 (and has no byte-order mark) but is not UTF-8: told at the first byte
+// that breaks it, when the template brought that byte in (typed text is told below).
+void CheckDeclaredUtf8(std::string_view page, const EncodingKnown& isKnown, FindingList& findings) {
+  if (page.starts_with("\xEF\xBB\xBF") || page.starts_with("\xFE\xFF") ||
+      page.starts_with("\xFF\xFE") || DeclaredEncoding(page, isKnown) != kUtf8) {
+    return;
+  }
+  const std::size_t broken = ValidUtf8Length(page, findings.Poll());
+  if (broken < page.size() && findings.OriginAt(broken).source == PageSource::kTemplate &&
+      findings.Take(Rule::kMixedEncodings, broken)) {
+    findings.Add(Rule::kMixedEncodings, broken, 1,
+                 "The page declares UTF-8, but this byte is not UTF-8: the text here will show "
+                 "garbled");
+  }
+}
+
 // Typed text whose non-ASCII characters are in another encoding than the page is read in, or
 // than the template's own non-ASCII text. Told once for each field.
 void CheckMixedEncodings(std::string_view page, const std::string& encoding,
@@ -194,6 +210,7 @@ std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
   CheckEmptySpots(trace.emptySpots, listing, findings);
   CheckUnusedLinks(page, listing, trace, findings);
   CheckUndeclaredEncoding(page, isKnown, encoding, findings);
+  CheckDeclaredUtf8(page, isKnown, findings);
   CheckMixedEncodings(page, encoding, trace.origins, findings);
   return findings.Finish(page, form);
 }

@@ -40,6 +40,15 @@ std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown,
 // "koi8-r".
 std::string DeclaredEncoding(std::string_view page, const EncodingKnown& isKnown);
 
+// The encoding a declared label names, without asking whether it is known: the label in lower
+// case without surrounding spaces, read as browsers read it (see DeclaredEncoding), so that two
+// labels of one encoding ("latin1", "iso-8859-1") give the same name.
+std::string EncodingOfLabel(std::string_view label);
+
+// The label after "charset=" in a meta element's content attribute (in lower case), such as
+// "text/html; charset=koi8-r"; empty when there is none.
+std::string_view CharsetInContent(std::string_view lowerContent);
+
 // Whether the bytes are well-formed UTF-8: no overlong forms, no surrogate halves, nothing above
 // U+10FFFF and no sequence cut off at the end.
 bool IsValidUtf8(std::string_view bytes, StopPoll& poll = StopPoll::None());
