@@ -166,7 +166,7 @@ void CheckEmptySpots(const std::vector<EmptySpot>& spots, const TListing& listin
                                       : "the list holds only " + CountText(links))
                     : std::string("This %picture% got an empty link");
     } else {
-      const auto pass = static_cast<std::size_t>(spot.origin.source) - 1;
+      const std::size_t pass = tokens::PassOfSource(spot.origin.source);
       message = std::string(tokens::kTokens[pass]) + " was filled with nothing: the field is empty";
     }
     findings.Add(Rule::kEmptyValue, spot.at, 0, std::move(message)).origin = spot.origin;
@@ -213,6 +213,20 @@ std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
   CheckDeclaredUtf8(page, isKnown, findings);
   CheckMixedEncodings(page, encoding, trace.origins, findings);
   return findings.Finish(page, form);
+}
+
+std::optional<FindingField> FieldOf(const Finding& finding) {
+  for (const TagSettingRow& row : kTagSettingRows) {
+    if (row.setting == finding.setting) {
+      return FindingField{row.field, row.shownAs};
+    }
+  }
+  const std::size_t pass = tokens::PassOfSource(finding.origin.source);
+  if (pass == tokens::kPasses) {
+    return std::nullopt;
+  }
+  const tokens::TokenRow& row = tokens::kTokenRows[pass];
+  return FindingField{row.field, row.shownAs, pass == tokens::kPicturePass};
 }
 
 const char* SeverityName(Severity severity) {

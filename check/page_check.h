@@ -38,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -70,6 +71,21 @@ enum class TagSetting : std::uint8_t {
   kImageAddress,
 };
 
+// What each setting of the tags is called: as listing files and tables name its field, and as the
+// "Page Check" window names it (by the main window's control the seller sets it with).
+struct TagSettingRow {
+  TagSetting setting;
+  std::string_view field;
+  std::string_view shownAs;
+};
+inline constexpr TagSettingRow kTagSettingRows[] = {
+    {TagSetting::kBackgroundImage, "BackgroundImage", "Use background image?"},
+    {TagSetting::kBackgroundColor, "BgColorCode", "Background Color"},
+    {TagSetting::kTextColor, "TextColorCode", "Text Color"},
+    {TagSetting::kLinkColor, "LinkColorCode", "Link Color"},
+    {TagSetting::kImageAddress, "ImageUrl", "Image to show on page"},
+};
+
 struct Finding {
   Severity severity = Severity::kWarning;
   std::string_view rule;   // one of the ids above
@@ -86,6 +102,15 @@ struct Finding {
   std::string element;
   std::string attribute;
 };
+
+// The names of the part of the listing a finding came from: the row of its tag setting, or else
+// of the token whose pass put its text in; nothing for the template's own text.
+struct FindingField {
+  std::string_view field;    // as listing files and tables name it
+  std::string_view shownAs;  // as the "Page Check" window names it
+  bool link = false;         // one of the picture links: the finding's origin tells which
+};
+std::optional<FindingField> FieldOf(const Finding& finding);
 
 // Checks a built page made from `listing`; the findings come in page order. The page is read in
 // the encoding the page encoding rule gives (see page_encoding.h), with `isKnown` telling which

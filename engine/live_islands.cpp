@@ -88,7 +88,7 @@ void LiveIslands::DropScratch() {
 PassResult LiveIslands::Replace(std::size_t pass, LiveIsland& island, bool once) {
   TellAt(pass, island);
   PassOrigins origins{
-      island.origins, island.nextOrigins, {SourceOf(pass)}, island.spots, island.nextSpots};
+      island.origins, island.nextOrigins, {tokens::SourceOf(pass)}, island.spots, island.nextSpots};
   PassOrigins* const tracked = followsOrigins_ ? &origins : nullptr;
   const std::string_view token = kTokens[pass];
   if (once) {

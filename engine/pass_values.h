@@ -13,21 +13,6 @@
 
 namespace bidquill {
 
-// The field whose value a pass inserts: the fields follow the template in the passes' order.
-constexpr PageSource SourceOf(std::size_t pass) {
-  return static_cast<PageSource>(pass + 1);
-}
-
-static_assert(SourceOf(tokens::PassOf("%name%")) == PageSource::kItemName &&
-              SourceOf(tokens::PassOf("%description%")) == PageSource::kDescription &&
-              SourceOf(tokens::PassOf("%shipping%")) == PageSource::kShipping &&
-              SourceOf(tokens::PassOf("%condition%")) == PageSource::kCondition &&
-              SourceOf(tokens::PassOf("%email%")) == PageSource::kEMailAddress &&
-              SourceOf(tokens::PassOf("%picture%")) == PageSource::kPictureLink &&
-              SourceOf(tokens::PassOf("%auction%")) == PageSource::kAuctionsUrl &&
-              SourceOf(tokens::PassOf("%body%")) == PageSource::kBodyTag &&
-              SourceOf(tokens::PassOf("%image%")) == PageSource::kImageTag);
-
 // How many replacements each pass makes in some part of the text.
 using Replacements = std::array<std::size_t, tokens::kPasses>;
 

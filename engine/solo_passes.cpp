@@ -54,9 +54,9 @@ Solo SoloPasses::LoneToken(std::size_t pass, Replacements& replacements) {
   spots_.clear();
   if (followsOrigins_) {
     if (value.empty()) {
-      spots_.push_back({0, {SourceOf(pass)}});
+      spots_.push_back({0, {tokens::SourceOf(pass)}});
     } else {
-      origins_.push_back({0, {SourceOf(pass)}});
+      origins_.push_back({0, {tokens::SourceOf(pass)}});
     }
   }
   replacements[pass] = 1;
@@ -78,7 +78,7 @@ Solo SoloPasses::Run(std::size_t first, std::size_t& links, bool linksKnown,
     if (pass == kPicturePass && !linksKnown) {
       return Solo::kNeedsLinks;
     }
-    PassOrigins origins{origins_, nextOrigins_, {SourceOf(pass)}, spots_, nextSpots_};
+    PassOrigins origins{origins_, nextOrigins_, {tokens::SourceOf(pass)}, spots_, nextSpots_};
     PassOrigins* const tracked = followsOrigins_ ? &origins : nullptr;
     [[maybe_unused]] const PassResult result =
         pass == kPicturePass

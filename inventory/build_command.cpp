@@ -137,43 +137,18 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
 
 // The field a finding lies in, by the listing record's names.
 std::string FieldName(const Finding& finding) {
-  switch (finding.setting) {
-    case TagSetting::kBackgroundImage:
-      return "BackgroundImage";
-    case TagSetting::kBackgroundColor:
-      return "BgColorCode";
-    case TagSetting::kTextColor:
-      return "TextColorCode";
-    case TagSetting::kLinkColor:
-      return "LinkColorCode";
-    case TagSetting::kImageAddress:
-      return "ImageUrl";
-    case TagSetting::kNone:
-      break;
+  const std::optional<FindingField> field = FieldOf(finding);
+  if (!field) {
+    return "template";
   }
-  switch (finding.origin.source) {
-    case PageSource::kTemplate:
-      return "template";
-    case PageSource::kItemName:
-      return "ItemName";
-    case PageSource::kDescription:
-      return "Description";
-    case PageSource::kShipping:
-      return "Shipping";
-    case PageSource::kCondition:
-      return "Condition";
-    case PageSource::kEMailAddress:
-      return "EMailAddress";
-    case PageSource::kPictureLink:
-      return "PictureLinks " + std::to_string(finding.origin.link + 1);
-    case PageSource::kAuctionsUrl:
-      return "AuctionsUrl";
-    case PageSource::kBodyTag:
-      return "body tag";
-    case PageSource::kImageTag:
-      return "ImageUrl";
+  if (field->field.empty()) {
+    return "body tag";  // made from several fields
   }
-  return {};
+  std::string name(field->field);
+  if (field->link) {
+    name += " " + std::to_string(finding.origin.link + 1);
+  }
+  return name;
 }
 
 std::string WithFullStop(std::string text) {

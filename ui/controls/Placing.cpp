@@ -15,9 +15,9 @@ void FitCaption(QWidget* control) {
 }
 
 QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
-                   const char* caption, QWidget* labelled) {
+                   std::string_view caption, QWidget* labelled) {
   auto* label = Place<QLabel>(parent, name, left, top, width, height);
-  label->setText(QString::fromLatin1(caption));
+  label->setText(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
   FitCaption(label);
   label->setBuddy(labelled);
   label->stackUnder(labelled);
@@ -36,26 +36,26 @@ void WidenWrappedCaption(QLabel* label) {
 }
 
 QCheckBox* PlaceCheckBox(QWidget* parent, const char* name, int left, int top, int width,
-                         int height, const char* caption) {
+                         int height, std::string_view caption) {
   auto* box = Place<QCheckBox>(parent, name, left, top, width, height);
-  box->setText(QString::fromLatin1(caption));
+  box->setText(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
   FitCaption(box);
   return box;
 }
 
 QToolButton* PlaceSpeedButton(QWidget* parent, const char* name, int left, int top, int width,
-                              int height, const char* caption) {
+                              int height, std::string_view caption) {
   auto* button = Place<QToolButton>(parent, name, left, top, width, height);
-  button->setText(QString::fromLatin1(caption));
+  button->setText(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
   return button;
 }
 
 TCHButton* PlaceCommandButton(QWidget* parent, const char* name, int left, int top, int width,
-                              int height, const char* caption) {
+                              int height, std::string_view caption) {
   auto* button = Place<TCHButton>(parent, name, left, top, width, height);
-  button->SetCaption(QString::fromLatin1(caption));
+  button->SetCaption(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
   return button;
 }
 

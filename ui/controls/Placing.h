@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <QString>
 #include <QWidget>
 
@@ -28,19 +30,19 @@ void FitCaption(QWidget* control);
 // A label that names the control beside it (for accessibility tools too), with a caption that
 // grows; a grown caption goes under that control, not over it.
 QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
-                   const char* caption, QWidget* labelled);
+                   std::string_view caption, QWidget* labelled);
 
 // A caption wrapped onto lines keeps its centre and widens only as far as its longest word.
 void WidenWrappedCaption(QLabel* label);
 
 QCheckBox* PlaceCheckBox(QWidget* parent, const char* name, int left, int top, int width,
-                         int height, const char* caption);
+                         int height, std::string_view caption);
 
 // A flat button that takes no focus.
 QToolButton* PlaceSpeedButton(QWidget* parent, const char* name, int left, int top, int width,
-                              int height, const char* caption);
+                              int height, std::string_view caption);
 
 TCHButton* PlaceCommandButton(QWidget* parent, const char* name, int left, int top, int width,
-                              int height, const char* caption);
+                              int height, std::string_view caption);
 
 }  // namespace bidquill

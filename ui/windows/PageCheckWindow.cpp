@@ -27,43 +27,15 @@ QString Ordinal(std::size_t number) {
 }  // namespace
 
 QString OriginName(const Finding& finding) {
-  switch (finding.setting) {
-    case TagSetting::kBackgroundImage:
-      return QStringLiteral("Use background image?");
-    case TagSetting::kBackgroundColor:
-      return QStringLiteral("Background Color");
-    case TagSetting::kTextColor:
-      return QStringLiteral("Text Color");
-    case TagSetting::kLinkColor:
-      return QStringLiteral("Link Color");
-    case TagSetting::kImageAddress:
-      return QStringLiteral("Image to show on page");
-    case TagSetting::kNone:
-      break;
+  const std::optional<FindingField> field = FieldOf(finding);
+  if (!field) {
+    return QStringLiteral("template");
   }
-  switch (finding.origin.source) {
-    case PageSource::kTemplate:
-      return QStringLiteral("template");
-    case PageSource::kItemName:
-      return QStringLiteral("Name of Item");
-    case PageSource::kDescription:
-      return QStringLiteral("Description");
-    case PageSource::kShipping:
-      return QStringLiteral("Shipping");
-    case PageSource::kCondition:
-      return QStringLiteral("Condition");
-    case PageSource::kEMailAddress:
-      return QStringLiteral("E-Mail Address");
-    case PageSource::kPictureLink:
-      return QStringLiteral("Links of other images, ") + Ordinal(finding.origin.link + 1);
-    case PageSource::kAuctionsUrl:
-      return QStringLiteral("URL of other auctions");
-    case PageSource::kBodyTag:
-      return QStringLiteral("page colours and background image");
-    case PageSource::kImageTag:
-      return QStringLiteral("Image to show on page");
+  QString name = QString::fromLatin1(field->shownAs.data(), field->shownAs.size());
+  if (field->link) {
+    name += QStringLiteral(", ") + Ordinal(finding.origin.link + 1);
   }
-  return {};
+  return name;
 }
 
 QString FindingLine(const Finding& finding) {

@@ -30,6 +30,7 @@
 #include "app/ErrorDisplay.h"
 #include "app/TextConversion.h"
 #include "engine/listing.h"
+#include "engine/token_table.h"
 #include "files/os_files.h"
 #include "inventory/listing_file.h"
 #include "ui/controls/Bevel.h"
@@ -49,6 +50,13 @@ using bidquill::PlaceLabel;
 using bidquill::PlaceSpeedButton;
 
 constexpr QSize kClientSize(401, 371);
+
+using bidquill::PageSource;
+
+// The caption of the control whose value the pass that puts in text of `source` inserts.
+constexpr std::string_view CaptionOf(PageSource source) {
+  return bidquill::tokens::kTokenRows[bidquill::tokens::PassOfSource(source)].caption;
+}
 
 // A text box takes a value of any length, as the listing does (picture addresses written as data
 // URLs run to many thousands of characters); Qt's boxes stop at 32,767 unless told otherwise.
@@ -175,25 +183,25 @@ void TForm1::CreateSettingsPage() {
   GroupBox1 = PlaceGroupBox(TabSheet1, "GroupBox1");
   QWidget* group = GroupBox1;
   Edit1 = PlaceEdit(group, "Edit1", 88, 24, 209, 21);
-  Label1 = PlaceLabel(group, "Label1", 8, 28, 66, 13, "Name of Item:", Edit1);
+  Label1 = PlaceLabel(group, "Label1", 8, 28, 66, 13, CaptionOf(PageSource::kItemName), Edit1);
   Memo2 = Place<QPlainTextEdit>(group, "Memo2", 88, 56, 297, 81);
   Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo2->setTabChangesFocus(true);
-  Label2 = PlaceLabel(group, "Label2", 8, 56, 56, 13, "Description:", Memo2);
+  Label2 = PlaceLabel(group, "Label2", 8, 56, 56, 13, CaptionOf(PageSource::kDescription), Memo2);
   Edit2 = PlaceEdit(group, "Edit2", 88, 152, 209, 21);
-  Label3 = PlaceLabel(group, "Label3", 8, 156, 44, 13, "Shipping:", Edit2);
+  Label3 = PlaceLabel(group, "Label3", 8, 156, 44, 13, CaptionOf(PageSource::kShipping), Edit2);
   Edit3 = PlaceEdit(group, "Edit3", 88, 184, 209, 21);
-  Label5 = PlaceLabel(group, "Label5", 8, 188, 47, 13, "Condition:", Edit3);
+  Label5 = PlaceLabel(group, "Label5", 8, 188, 47, 13, CaptionOf(PageSource::kCondition), Edit3);
   Edit4 = PlaceEdit(group, "Edit4", 88, 216, 209, 21);
-  Label4 = PlaceLabel(group, "Label4", 8, 220, 73, 13, "E-Mail Address:", Edit4);
+  Label4 = PlaceLabel(group, "Label4", 8, 220, 73, 13, CaptionOf(PageSource::kEMailAddress), Edit4);
 }
 
 void TForm1::CreateSettings2Page() {
   GroupBox2 = PlaceGroupBox(TabSheet2, "GroupBox2");
   QWidget* group = GroupBox2;
 
-  CheckBox2 = PlaceCheckBox(group, "CheckBox2", 8, 8, 137, 17, "Image to show on page:");
+  CheckBox2 = PlaceCheckBox(group, "CheckBox2", 8, 8, 137, 17, CaptionOf(PageSource::kImageTag));
   Edit9 = PlaceEdit(group, "Edit9", 16, 26, 361, 21);
   Edit9->setAccessibleName(CheckBox2->text());
 
@@ -202,7 +210,8 @@ void TForm1::CreateSettings2Page() {
   TakeAnyLength(ComboBox1->lineEdit());
   // Text typed into the combo box is never a link: only "Add" puts entries in the list.
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-  Label7 = PlaceLabel(group, "Label7", 8, 56, 106, 13, "Links of other images :", ComboBox1);
+  Label7 =
+      PlaceLabel(group, "Label7", 8, 56, 106, 13, CaptionOf(PageSource::kPictureLink), ComboBox1);
   SpeedButton4 = PlaceSpeedButton(group, "SpeedButton4", 312, 72, 73, 22, "Delete");
   Edit7 = PlaceEdit(group, "Edit7", 8, 96, 289, 21);
   Edit7->setAccessibleName(QStringLiteral("Link to add"));
@@ -211,7 +220,7 @@ void TForm1::CreateSettings2Page() {
   Bevel2->SetShape(TBevel::bsLeftLine);
 
   Edit8 = PlaceEdit(group, "Edit8", 8, 136, 377, 21);
-  Label8 = PlaceLabel(group, "Label8", 8, 120, 104, 13, "URL of other auctions", Edit8);
+  Label8 = PlaceLabel(group, "Label8", 8, 120, 104, 13, CaptionOf(PageSource::kAuctionsUrl), Edit8);
   Bevel1 = Place<TBevel>(group, "Bevel1", 8, 162, 377, 10);
   Bevel1->SetShape(TBevel::bsTopLine);
 
