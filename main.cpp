@@ -1,9 +1,9 @@
 #include <QCoreApplication>
 
-#include "ui/CommandLine.h"
-#include "ui/ErrorDisplay.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "app/CommandLine.h"
+#include "app/ErrorDisplay.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
 
 int main(int argc, char** argv) {
   // --help, --version and --check run without a window, and need no display.

@@ -1,4 +1,5 @@
 #include "bench/check_bench.h"
+#include "bench/program_options.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pagegen/page_check.h"
-#include "pagegen/template.h"
+#include "check/page_check.h"
+#include "engine/template.h"
 
 namespace bidquill::bench {
 namespace {
@@ -81,28 +82,28 @@ Best familyBest[kFamilyCount];
 }  // namespace
 
 void RegisterCheckBenchmarks(const std::string& (*typicalTemplate)(), const TListing& listing) {
-  benchmark::RegisterBenchmark("expand_vs_check/typical_64MiB",
-                               [typicalTemplate, listing](benchmark::State& state) {
-                                 const std::string& text = typicalTemplate();
-                                 PageTrace trace;
-                                 ExpandOptions options;
-                                 TraceInto(options, trace);
-                                 const std::string page = ExpandTemplate(text, listing, options);
-                                 typicalBest.findings =
-                                     CheckPage(page, listing, trace, Known).size();
-                                 for (auto _ : state) {
-                                   const Clock::time_point start = Clock::now();
-                                   {
-                                     std::string expanded = ExpandTemplate(text, listing);
-                                     benchmark::DoNotOptimize(expanded.data());
-                                   }
-                                   const double expansion = SecondsSince(start);
-                                   const double check = TimeCheck(page, listing, trace);
-                                   typicalBest.first = std::min(typicalBest.first, expansion);
-                                   typicalBest.second = std::min(typicalBest.second, check);
-                                   state.SetIterationTime(expansion + check);
-                                 }
-                               })
+  benchmark::RegisterBenchmark(
+      "expand_vs_check/typical_64MiB",
+      [typicalTemplate, listing](benchmark::State& state) {
+        const std::string& text = typicalTemplate();
+        PageTrace trace;
+        ExpandOptions options = bench::AsTheProgramExpands();
+        TraceInto(options, trace);
+        const std::string page = ExpandTemplate(text, listing, options);
+        typicalBest.findings = CheckPage(page, listing, trace, Known).size();
+        for (auto _ : state) {
+          const Clock::time_point start = Clock::now();
+          {
+            std::string expanded = ExpandTemplate(text, listing, bench::AsTheProgramExpands());
+            benchmark::DoNotOptimize(expanded.data());
+          }
+          const double expansion = SecondsSince(start);
+          const double check = TimeCheck(page, listing, trace);
+          typicalBest.first = std::min(typicalBest.first, expansion);
+          typicalBest.second = std::min(typicalBest.second, check);
+          state.SetIterationTime(expansion + check);
+        }
+      })
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->MinTime(1.0)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pagegen/listing.h"
+#include "engine/listing.h"
 
 namespace bidquill::bench {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pagegen/listing.h"
+#include "engine/listing.h"
 
 namespace bidquill::bench {
 

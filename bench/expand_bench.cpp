@@ -27,9 +27,10 @@
 #include "bench/child_process.h"
 #include "bench/demo_listing.h"
 #include "bench/heap_settings.h"
+#include "bench/program_options.h"
 #include "bench/typical_template.h"
 #include "bench/worst_case_table.h"
-#include "pagegen/template.h"
+#include "engine/template.h"
 #include "reference/literal_expand.h"
 
 namespace bidquill {
@@ -93,7 +94,7 @@ double SecondsSince(Clock::time_point start) {
 double TimeExpansion(const std::string& text) {
   const Clock::time_point start = Clock::now();
   {
-    std::string page = ExpandTemplate(text, Listing());
+    std::string page = ExpandTemplate(text, Listing(), bench::AsTheProgramExpands());
     benchmark::DoNotOptimize(page.data());
   }
   return SecondsSince(start);
@@ -112,7 +113,7 @@ void BM_Literal(benchmark::State& state) {
 void BM_Fast(benchmark::State& state) {
   const std::string& text = Template1MiB20000();
   for (auto _ : state) {
-    std::string page = ExpandTemplate(text, Listing());
+    std::string page = ExpandTemplate(text, Listing(), bench::AsTheProgramExpands());
     benchmark::DoNotOptimize(page.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -226,7 +227,7 @@ int RunMemoryChild(int reportFd) {
   const std::string text = TypicalTemplate(kTypicalSize);
   const TListing listing = bench::DemoListing();
   const double templateMiB = bench::PeakResidentMiB();
-  const std::string page = ExpandTemplate(text, listing);
+  const std::string page = ExpandTemplate(text, listing, bench::AsTheProgramExpands());
   benchmark::DoNotOptimize(page.data());
   char line[128];
   std::snprintf(line, sizeof line, "%.1f %.1f\n", templateMiB, bench::PeakResidentMiB());

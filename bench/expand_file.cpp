@@ -8,9 +8,10 @@
 #include <string>
 
 #include "bench/demo_listing.h"
-#include "pagegen/page_file.h"
-#include "pagegen/template.h"
-#include "pagegen/template_file.h"
+#include "bench/program_options.h"
+#include "engine/template.h"
+#include "files/page_file.h"
+#include "files/template_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
   }
   try {
     const std::string text = bidquill::ReadTemplateFile(argv[1]);
-    const std::string page = bidquill::ExpandTemplate(text, bidquill::bench::DemoListing());
+    const std::string page = bidquill::ExpandTemplate(text, bidquill::bench::DemoListing(),
+                                                      bidquill::bench::AsTheProgramExpands());
     bidquill::WritePageFile(argv[2], page);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "expand_file: %s\n", error.what());

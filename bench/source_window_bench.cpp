@@ -34,12 +34,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/BackgroundBuild.h"
 #include "bench/heap_settings.h"
 #include "bench/typical_template.h"
-#include "ui/BackgroundBuild.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/WindowFont.h"
+#include "ui/controls/WindowFont.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
 
 namespace {
 

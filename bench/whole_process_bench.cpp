@@ -28,8 +28,8 @@
 
 #include "bench/demo_listing.h"
 #include "bench/typical_template.h"
-#include "pagegen/template.h"
-#include "pagegen/token_table.h"
+#include "engine/template.h"
+#include "engine/token_table.h"
 
 extern char** environ;
 

@@ -7,6 +7,7 @@
 // family takes to end when a stop is requested 20 ms into it.
 
 #include "bench/worst_case_table.h"
+#include "bench/program_options.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +22,7 @@
 #include <vector>
 
 #include "bench/child_process.h"
-#include "pagegen/template.h"
+#include "engine/template.h"
 #include "reference/expansion_families.h"
 
 namespace bidquill::bench {
@@ -135,7 +136,7 @@ int RunWorstCaseChild(int argc, char** argv) {
                                    : kRows[row].counterpart ? kRows[row].counterpart()
                                                             : testing::Ordinary(ordinarySize);
   ExpandStatistics statistics;
-  ExpandOptions options;
+  ExpandOptions options = bench::AsTheProgramExpands();
   options.maxPageSize = c.maxPageSize;
   options.statistics = &statistics;
   const double baseMiB = PeakResidentMiB();

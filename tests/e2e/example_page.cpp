@@ -7,8 +7,8 @@
 #include <exception>
 #include <string>
 
-#include "pagegen/page_build.h"
-#include "pagegen/page_check.h"
+#include "check/page_check.h"
+#include "run/page_build.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {

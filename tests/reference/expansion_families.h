@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "pagegen/listing.h"
-#include "pagegen/template.h"
+#include "engine/listing.h"
+#include "engine/template.h"
 
 namespace bidquill::testing {
 

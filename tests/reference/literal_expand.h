@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pagegen/listing.h"
-#include "pagegen/page_origin.h"
+#include "engine/listing.h"
+#include "engine/page_origin.h"
 
 namespace bidquill::testing {
 

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QTest>
 
+#include "app/BackgroundBuild.h"
 #include "support/control.h"
-#include "ui/BackgroundBuild.h"
 
 namespace bidquill::testing {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pagegen/file_error.h"
+#include "files/file_error.h"
 
 namespace bidquill::testing {
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "pagegen/page_origin.h"
+#include "engine/page_origin.h"
 
 namespace bidquill {
 

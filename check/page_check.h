@@ -1,0 +1,90 @@
+#pragma once
+
+// The page check: what a marketplace will refuse or strip in a built page, and what is probably
+// not what the seller meant, each tied to the place in the page and to the part of the listing
+// that brought it in.
+//
+// The rules, by their ids:
+//   active-content (error): script, iframe, frame, frameset, object, embed, applet, form and the
+//     form controls, base, meta http-equiv="refresh", any on... event attribute, javascript: and
+//     vbscript: addresses, and data: addresses of anything but images;
+//   insecure-resource (error): http:// in what the page loads (src, srcset, background, poster,
+//     data, <link href>, CSS url(...) and @import in style attributes and style elements);
+//     ordinary links (<a href>) may be http://;
+//   too-long (error): more than kMarketplaceMaxCharacters characters, as the page decodes;
+//   near-token (warning): %word% that is no token but close to one (case, spaces, hyphens, a
+//     plural, one letter off, two in the longer words), naming the token probably meant;
+//   unfilled-token (warning): one of the nine tokens still in the finished page;
+//   empty-value (warning): a token filled with empty text (not %image%, which is empty when the
+//     seller chose no image), an empty colour or address in the body tag or the image tag;
+//   unused-link (warning): a picture link that went into no %picture%;
+//   undeclared-encoding (warning): a page that is not UTF-8 and declares no encoding;
+//   mixed-encodings (warning): typed non-ASCII text in another encoding than the page is read in.
+//
+// Positions. Lines and columns count as the source window shows the decoded page (see
+// page_characters.h): a column is a character, not a byte, so that the window can select the
+// spot; CR LF is one line break.
+//
+// The work is linear in the page and the origin runs: every byte is looked at a bounded number of
+// times, and at most kKeptPerRule findings of each rule are kept (the rest are counted in one
+// more finding of the rule).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/page_characters.h"
+#include "check/page_encoding.h"
+#include "engine/listing.h"
+#include "engine/page_origin.h"
+#include "engine/page_trace.h"
+
+namespace bidquill {
+
+inline constexpr std::size_t kMarketplaceMaxCharacters = 500'000;
+inline constexpr std::size_t kKeptPerRule = 100;
+
+enum class Severity : std::uint8_t {
+  kError,    // the marketplace will refuse or strip it
+  kWarning,  // probably not what the seller meant
+};
+
+// The setting of the body or image tag a finding lies in, where the tag's origin alone does not
+// tell: the tags are made from several settings.
+enum class TagSetting : std::uint8_t {
+  kNone,
+  kBackgroundImage,
+  kBackgroundColor,
+  kTextColor,
+  kLinkColor,
+  kImageAddress,
+};
+
+struct Finding {
+  Severity severity = Severity::kWarning;
+  std::string_view rule;   // one of the ids above
+  std::string message;     // a plain sentence, without a final full stop
+  std::size_t offset = 0;  // the bytes of the page it is about
+  std::size_t length = 0;
+  TextPosition begin;  // of offset
+  TextPosition end;    // of offset + length
+  Origin origin;
+  TagSetting setting = TagSetting::kNone;
+};
+
+// Checks a built page made from `listing`; the findings come in page order. The page is read in
+// the encoding the page encoding rule gives (see page_encoding.h), with `isKnown` telling which
+// encodings there are.
+std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
+                               const PageTrace& trace, const EncodingKnown& isKnown);
+
+// "error" or "warning".
+const char* SeverityName(Severity severity);
+
+// The finding as a compiler reports a problem, so that editors can jump to it:
+// `page.html:12:5: error: <script> runs a script: ... [active-content]`.
+std::string CompilerStyleLine(std::string_view file, const Finding& finding);
+
+}  // namespace bidquill

@@ -1,0 +1,253 @@
+// "Build Page" with the file work off the GUI thread: the progress dialog of a long build and its
+// "Cancel", a short build without one, a second click and closing the window during a build.
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/BackgroundBuild.h"
+#include "support/build_ended.h"
+#include "support/control.h"
+#include "support/next_message.h"
+#include "support/temp_folder.h"
+#include "ui/controls/CHButton.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+
+namespace {
+
+using bidquill::testing::BuildEnded;
+using bidquill::testing::Control;
+using bidquill::testing::FolderEntries;
+using bidquill::testing::NextMessage;
+using bidquill::testing::ReadBytes;
+using bidquill::testing::TempFolder;
+
+using Names = std::vector<std::string>;
+
+// Holds a build up in its progress reports until the test opens it or the build is asked to
+// stop; ten seconds at the most, so that a failing test cannot hang.
+class Gate {
+ public:
+  void Wait(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    changed_.wait_for(lock, stop, std::chrono::seconds(10), [this] { return open_; });
+  }
+
+  void Open() {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // Whether a build has come to the gate.
+  bool Reached() {
+    const std::lock_guard lock(mutex_);
+    return reached_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  bool open_ = false;
+  bool reached_ = false;
+};
+
+// Records whether any progress dialog of the program was shown while it lives.
+class ProgressDialogWatch : public QObject {
+ public:
+  ProgressDialogWatch() { qApp->installEventFilter(this); }
+  ~ProgressDialogWatch() override { qApp->removeEventFilter(this); }
+
+  bool Shown() const { return shown_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) != nullptr) {
+      shown_ = true;
+    }
+    return false;
+  }
+
+ private:
+  bool shown_ = false;
+};
+
+class BackgroundBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form1.Form2 = &form2;
+    form1.OutputFolder = folder.path();
+    form1.show();
+  }
+
+  void TearDown() override { EXPECT_EQ(QApplication::activeModalWidget(), nullptr); }
+
+  // A template in the folder, chosen in the window, and the item's name.
+  void ChooseTemplate(const std::string& text, const QString& name) {
+    const auto file = folder.WriteFile("template.html", text);
+    Control<QLineEdit>(form1, "Edit5")->setText(QString::fromStdString(file.string()));
+    Control<QLineEdit>(form1, "Edit1")->setText(name);
+  }
+
+  // Builds from now on wait at the gate in their progress reports.
+  void HoldBuilds() {
+    build->OnProgress = [this](std::stop_token stop) { gate.Wait(stop); };
+  }
+
+  void ClickBuildPage() { QTest::mouseClick(buildPage, Qt::LeftButton); }
+
+  bool GateReached() {
+    return QTest::qWaitFor([this] { return gate.Reached(); }, 10000);
+  }
+
+  // Declared first, so that it outlives the window and the build held at it.
+  Gate gate;
+  TempFolder folder;
+  TForm2 form2;
+  TForm1 form1;
+  TBackgroundBuild* const build = Control<TBackgroundBuild>(form1, "PageBuild");
+  TCHButton* const buildPage = Control<TCHButton>(form1, "CHButton1");
+  QPlainTextEdit* const sourceText = Control<QPlainTextEdit>(form2, "Memo1");
+};
+
+TEST_F(BackgroundBuildTest, LongBuildShowsItsProgressAndCancelStopsItKeepingThePreviousPage) {
+  folder.WriteFile("lotvane.html", "previous page");
+  const std::string text = "<p>%name%</p>";
+  ChooseTemplate(text, "Lamp");
+  const Names before = {"lotvane.html", "template.html"};
+  HoldBuilds();
+  NextMessage message;
+
+  ClickBuildPage();
+  ASSERT_TRUE(GateReached());
+  QProgressDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    dialog = form1.findChild<QProgressDialog*>("ProgressDialog");
+    return dialog != nullptr && dialog->isVisible();
+  }));
+  EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(dialog->parentWidget(), &form1);
+  // How far the build is, in bytes of the template.
+  auto* bar = dialog->findChild<QProgressBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() == static_cast<int>(text.size()); }));
+  auto* cancel = dialog->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), "Cancel");
+
+  QTest::mouseClick(cancel, Qt::LeftButton);
+
+  ASSERT_TRUE(BuildEnded(form1));
+  EXPECT_FALSE(message.Answered()) << message.Shown().text.toStdString();
+  EXPECT_EQ(form1.findChild<QProgressDialog*>("ProgressDialog"), nullptr);
+  EXPECT_FALSE(form2.isVisible());
+  EXPECT_TRUE(sourceText->toPlainText().isEmpty());
+  EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "previous page");
+  EXPECT_EQ(FolderEntries(folder.path()), before);
+}
+
+// The page reaches the source window while the page file still holds the previous page; the new
+// one is saved after.
+TEST_F(BackgroundBuildTest, ShortBuildShowsThePageThenSavesItWithoutAProgressDialog) {
+  folder.WriteFile("lotvane.html", "previous page");
+  ChooseTemplate("<p>%name%</p>", "Lamp");
+  std::optional<std::string> fileWhenShown;
+  QObject::connect(sourceText, &QPlainTextEdit::textChanged, &form2,
+                   [&] { fileWhenShown = ReadBytes(folder / "lotvane.html"); });
+  const ProgressDialogWatch watch;
+
+  ClickBuildPage();
+  ASSERT_TRUE(BuildEnded(form1));
+
+  EXPECT_EQ(fileWhenShown, "previous page");
+  EXPECT_TRUE(form2.isVisible());
+  EXPECT_EQ(sourceText->toPlainText(), "<p>Lamp</p>");
+  EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "<p>Lamp</p>");
+  // Nor does one come later, when the delay after which a long build shows it has passed.
+  QTest::qWait(TBackgroundBuild::kProgressDelayMs + 200);
+  EXPECT_FALSE(watch.Shown());
+}
+
+TEST_F(BackgroundBuildTest, SecondClickWhileABuildRunsStartsNothing) {
+  ChooseTemplate("[%name%]", "first");
+  HoldBuilds();
+  const QSignalSpy finished(build, &TBackgroundBuild::Finished);
+
+  ClickBuildPage();
+  ASSERT_TRUE(GateReached());
+  Control<QLineEdit>(form1, "Edit1")->setText("second");
+  ClickBuildPage();
+  gate.Open();
+  ASSERT_TRUE(BuildEnded(form1));
+
+  EXPECT_EQ(finished.count(), 1);
+  EXPECT_EQ(sourceText->toPlainText(), "[first]");
+  EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "[first]");
+  // The button works again once the build has ended.
+  ClickBuildPage();
+  ASSERT_TRUE(BuildEnded(form1));
+  EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "[second]");
+}
+
+TEST_F(BackgroundBuildTest, ClosingTheWindowStopsTheBuildWithNothingShownOrSaved) {
+  folder.WriteFile("lotvane.html", "previous page");
+  ChooseTemplate("<p>%name%</p>", "Lamp");
+  HoldBuilds();
+  NextMessage message;
+
+  ClickBuildPage();
+  ASSERT_TRUE(GateReached());
+  form1.close();
+
+  // Only the stop lets the build past the gate.
+  ASSERT_TRUE(BuildEnded(form1));
+  EXPECT_FALSE(message.Answered());
+  EXPECT_FALSE(form2.isVisible());
+  EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "previous page");
+  EXPECT_EQ(FolderEntries(folder.path()), (Names{"lotvane.html", "template.html"}));
+}
+
+// As when the program ends: the window goes while its build is held up; the build is stopped and
+// waited for, and leaves nothing behind.
+TEST(BackgroundBuildEndTest, WindowDestroyedDuringABuildStopsAndWaitsForIt) {
+  Gate gate;
+  const TempFolder folder;
+  const auto file = folder.WriteFile("template.html", "<p>%name%</p>");
+  auto form1 = std::make_unique<TForm1>();
+  form1->OutputFolder = folder.path();
+  Control<TBackgroundBuild>(*form1, "PageBuild")->OnProgress = [&gate](std::stop_token stop) {
+    gate.Wait(stop);
+  };
+  Control<QLineEdit>(*form1, "Edit5")->setText(QString::fromStdString(file.string()));
+  form1->show();
+
+  QTest::mouseClick(Control<TCHButton>(*form1, "CHButton1"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, 10000));
+  form1.reset();
+
+  EXPECT_EQ(FolderEntries(folder.path()), Names{"template.html"});
+}
+
+}  // namespace

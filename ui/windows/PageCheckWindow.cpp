@@ -1,0 +1,171 @@
+#include "ui/windows/PageCheckWindow.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "app/TextConversion.h"
+#include "ui/controls/WindowFont.h"
+#include "ui/controls/WindowPlacing.h"
+
+namespace bidquill {
+namespace {
+
+// "1st", "2nd", "3rd", "4th", ..., "11th", "12th", "13th", "21st".
+QString Ordinal(std::size_t number) {
+  const std::size_t lastTwo = number % 100;
+  const char* suffix = "th";
+  if (lastTwo < 11 || lastTwo > 13) {
+    suffix = number % 10 == 1 ? "st" : number % 10 == 2 ? "nd" : number % 10 == 3 ? "rd" : "th";
+  }
+  return QString::number(number) + QLatin1String(suffix);
+}
+
+}  // namespace
+
+QString OriginName(const Finding& finding) {
+  switch (finding.setting) {
+    case TagSetting::kBackgroundImage:
+      return QStringLiteral("Use background image?");
+    case TagSetting::kBackgroundColor:
+      return QStringLiteral("Background Color");
+    case TagSetting::kTextColor:
+      return QStringLiteral("Text Color");
+    case TagSetting::kLinkColor:
+      return QStringLiteral("Link Color");
+    case TagSetting::kImageAddress:
+      return QStringLiteral("Image to show on page");
+    case TagSetting::kNone:
+      break;
+  }
+  switch (finding.origin.source) {
+    case PageSource::kTemplate:
+      return QStringLiteral("template");
+    case PageSource::kItemName:
+      return QStringLiteral("Name of Item");
+    case PageSource::kDescription:
+      return QStringLiteral("Description");
+    case PageSource::kShipping:
+      return QStringLiteral("Shipping");
+    case PageSource::kCondition:
+      return QStringLiteral("Condition");
+    case PageSource::kEMailAddress:
+      return QStringLiteral("E-Mail Address");
+    case PageSource::kPictureLink:
+      return QStringLiteral("Links of other images, ") + Ordinal(finding.origin.link + 1);
+    case PageSource::kAuctionsUrl:
+      return QStringLiteral("URL of other auctions");
+    case PageSource::kBodyTag:
+      return QStringLiteral("page colours and background image");
+    case PageSource::kImageTag:
+      return QStringLiteral("Image to show on page");
+  }
+  return {};
+}
+
+QString FindingLine(const Finding& finding) {
+  return QStringLiteral("%1:%2  %3  %4  (%5)")
+      .arg(finding.begin.line)
+      .arg(finding.begin.column)
+      .arg(QLatin1String(SeverityName(finding.severity)), SystemText(finding.message),
+           OriginName(finding));
+}
+
+}  // namespace bidquill
+
+TPageCheckWindow::TPageCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("PageCheck"));
+  setWindowTitle(QStringLiteral("Page Check"));
+  setFont(bidquill::WindowFont());
+  // It comes up beside the source window while the seller works there.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  resize(560, 180);
+
+  FindingsText = new QPlainTextEdit(this);
+  FindingsText->setObjectName(QStringLiteral("FindingsText"));
+  FindingsText->setReadOnly(true);
+  FindingsText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  FindingsText->setLineWrapMode(QPlainTextEdit::NoWrap);
+  FindingsText->installEventFilter(this);
+  FindingsText->viewport()->installEventFilter(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(FindingsText);
+}
+
+void TPageCheckWindow::ShowFindings(std::vector<bidquill::Finding> findings, QWidget& beside) {
+  findings_ = std::move(findings);
+  if (findings_.empty()) {
+    FindingsText->clear();
+    hide();
+    return;
+  }
+  QStringList lines;
+  for (const bidquill::Finding& finding : findings_) {
+    lines << bidquill::FindingLine(finding);
+  }
+  FindingsText->setPlainText(lines.join(u'\n'));
+  if (beside_ != &beside) {
+    beside_ = &beside;
+    beside.installEventFilter(this);
+  }
+  if (isHidden()) {
+    PlaceBeside(beside);
+  }
+  show();
+  raise();
+}
+
+bool TPageCheckWindow::eventFilter(QObject* watched, QEvent* event) {
+  // It keeps its place beside the window as that window moves, also when the window manager
+  // frames a window just shown and so moves it.
+  if (watched == beside_ && isVisible() &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    PlaceBeside(*beside_);
+  }
+  if (watched == FindingsText->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    const auto* click = static_cast<QMouseEvent*>(event);
+    ChooseLine(FindingsText->cursorForPosition(click->position().toPoint()).blockNumber());
+    return true;
+  }
+  if (watched == FindingsText && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ChooseLine(FindingsText->textCursor().blockNumber());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TPageCheckWindow::ChooseLine(int line) {
+  if (line >= 0 && static_cast<std::size_t>(line) < findings_.size()) {
+    emit FindingChosen(findings_[static_cast<std::size_t>(line)]);
+  }
+}
+
+// To the right of the window, or else to its left, or else below it, frames included; always on
+// its screen.
+void TPageCheckWindow::PlaceBeside(const QWidget& window) {
+  const QRect other = window.geometry().marginsAdded(bidquill::ExpectedFrameMargins(window));
+  const QRect screen = window.screen()->availableGeometry();
+  const QMargins margins = bidquill::ExpectedFrameMargins(*this);
+  const QSize outer = size().grownBy(margins);
+  QPoint at(other.right() + 1, other.top());
+  if (at.x() + outer.width() > screen.right() + 1) {
+    at = QPoint(other.left() - outer.width(), other.top());
+    if (at.x() < screen.left()) {
+      at = QPoint(other.left(), other.bottom() + 1);
+    }
+  }
+  at.setX(std::clamp(at.x(), screen.left(),
+                     std::max(screen.left(), screen.right() + 1 - outer.width())));
+  at.setY(std::clamp(at.y(), screen.top(),
+                     std::max(screen.top(), screen.bottom() + 1 - outer.height())));
+  setGeometry(QRect(at + QPoint(margins.left(), margins.top()), size()));
+}
