@@ -110,18 +110,20 @@ void TBackgroundBuild::PageMade(StepOutcome outcome) {
     End(outcome.error);
     return;
   }
+  // The window and the save share the page: neither copies it on the GUI thread, and the last
+  // to let it go frees it, off the GUI thread.
+  const auto page = std::make_shared<const std::string>(std::move(outcome.page));
   try {
-    // A very large page keeps the GUI thread busy for a while: the dialog says so first.
     SetProgressLabel(QStringLiteral("Showing the page..."));
-    showSource_(outcome.page, outcome.findings);
+    showSource_(page, outcome.findings);
   } catch (...) {
     End(std::current_exception());
     return;
   }
   SetProgressLabel(QStringLiteral("Saving the page..."));
   RunStep(
-      [page = std::move(outcome.page), folder = outputFolder_](std::stop_token stop, StepOutcome&) {
-        bidquill::SavePage(page, folder.empty() ? bidquill::ProgramFolder() : folder, stop);
+      [page, folder = outputFolder_](std::stop_token stop, StepOutcome&) {
+        bidquill::SavePage(*page, folder.empty() ? bidquill::ProgramFolder() : folder, stop);
       },
       &TBackgroundBuild::PageSaved);
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -45,9 +46,10 @@ class TBackgroundBuild : public QObject {
   // How long a build runs before the progress dialog shows.
   static constexpr int kProgressDelayMs = 500;
 
-  // Shows a page just built, with the page check's findings on it.
-  using PageSink =
-      std::function<void(const std::string& page, const std::vector<bidquill::Finding>& findings)>;
+  // Shows a page just built, with the page check's findings on it. The page is shared with the
+  // save that follows.
+  using PageSink = std::function<void(std::shared_ptr<const std::string> page,
+                                      const std::vector<bidquill::Finding>& findings)>;
 
   // Starts building the page of listing and saving it in outputFolder (empty: beside the
   // program), unless a build is running: then it does nothing. A template path that names no

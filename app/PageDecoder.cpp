@@ -34,7 +34,7 @@ bool IsCleanCut(std::string_view page, std::size_t at) {
   return Utf8SequenceAt(page, last) == at - last;
 }
 
-QByteArrayView Bytes(std::string_view bytes) {
+QByteArrayView PartBytes(std::string_view bytes) {
   return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -107,10 +107,10 @@ QString PageDecoder::DecodeStep() {
     while (!IsCleanCut(page, end)) {
       ++end;
     }
-    text = QString::fromUtf8(Bytes(page.substr(at_, end - at_)));
+    text = QString::fromUtf8(PartBytes(page.substr(at_, end - at_)));
   } else {
     // The decoder keeps a character cut by the end of a part for the next part.
-    text = decoder_.decode(Bytes(page.substr(at_, end - at_)));
+    text = decoder_.decode(PartBytes(page.substr(at_, end - at_)));
   }
   at_ = end;
   return text;

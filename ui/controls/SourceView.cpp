@@ -29,6 +29,8 @@ constexpr int kMargin = 4;
 constexpr qreal kTabStop = 80;
 // How often a drag beyond the edge of the view scrolls it.
 constexpr int kDragScrollMs = 50;
+// How often the scroll bars follow a text being read.
+constexpr qint64 kScrollBarsEveryMs = 200;
 
 int ToInt(qint64 value) {
   return static_cast<int>(std::clamp<qint64>(value, 0, INT_MAX));
@@ -98,6 +100,7 @@ void TSourceView::ShowNewText() {
 void TSourceView::TakeBatch() {
   bidquill::SourceLoader::Batch batch = loader_.Take();
   bidquill::EditableText& text = shown_->text;
+  const qint64 linesBefore = text.Text().LineCount();
   for (auto& chunk : batch.chunks) {
     text.Text().Append(std::move(chunk));
   }
@@ -105,9 +108,15 @@ void TSourceView::TakeBatch() {
   if (followEnd_) {
     text.MoveTo(text.Text().Size(), true);
   }
-  if (!batch.chunks.empty()) {
-    UpdateScrollBars();
+  // What is in view changes only while the view reaches the end of the text read so far; the
+  // scroll bars follow the rest of a long read a few times a second, not at every part.
+  if (!batch.chunks.empty() && FirstVisibleLine() + VisibleLines() >= linesBefore - 1) {
     viewport()->update();
+  }
+  if (batch.complete ||
+      (!batch.chunks.empty() && (!scrollBarsSet_.isValid() ||
+                                 scrollBarsSet_.elapsed() >= kScrollBarsEveryMs))) {
+    UpdateScrollBars();
   }
   ApplyPendingSpot();
   if (batch.complete) {
@@ -140,6 +149,7 @@ qint64 TSourceView::FirstVisibleLine() const {
 }
 
 void TSourceView::UpdateScrollBars() {
+  scrollBarsSet_.start();
   const int lines = VisibleLines();
   verticalScrollBar()->setRange(0, ToInt(Text().LineCount() - lines));
   verticalScrollBar()->setPageStep(lines);

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 
@@ -145,6 +146,7 @@ class TSourceView : public QAbstractScrollArea {
   QPoint dragPoint_;
   QBasicTimer dragScroll_;
   QBasicTimer blink_;
+  QElapsedTimer scrollBarsSet_;  // since the scroll bars last followed the text
   bool cursorOn_ = true;
   bidquill::SourceLoader loader_;  // last: its threads end before the texts go
 };

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -307,9 +309,11 @@ void TForm1::CHButton1Click() {
   // A click while a build runs starts nothing.
   PageBuild->Start(
       GatherListing(), OutputFolder, [this](const std::string& message) { ShowError(message); },
-      [this](const std::string& page, const std::vector<bidquill::Finding>& findings) {
+      [this](std::shared_ptr<const std::string> page,
+             const std::vector<bidquill::Finding>& findings) {
         if (Form2 != nullptr) {
-          Form2->ShowChecked(page, findings, OutputFolder);
+          Form2->MainWindow = this;
+          Form2->ShowChecked(std::move(page), findings, OutputFolder);
         }
       });
 }
