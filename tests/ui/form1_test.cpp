@@ -30,6 +30,7 @@
 #include "ui/controls/CHButton.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/PageControl.h"
+#include "ui/controls/SourceView.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 
@@ -86,7 +87,7 @@ class Form1Test : public ::testing::Test {
   QComboBox* const links = Control<QComboBox>(form1, "ComboBox1");
   QLineEdit* const linkBox = Control<QLineEdit>(form1, "Edit7");
   QToolButton* const addLink = Control<QToolButton>(form1, "SpeedButton3");
-  QPlainTextEdit* const sourceText = Control<QPlainTextEdit>(form2, "Memo1");
+  TSourceView* const sourceText = Control<TSourceView>(form2, "Memo1");
 };
 
 QString CaptionOf(QWidget* control) {

@@ -17,10 +17,10 @@ namespace bidquill {
 // covers none of the areas is the first such candidate, and where the screen has no room for
 // one, the window covers as little as it can of what matters most.
 //
-// Example: on a screen of 1024 x 768, a window of 711 x 426 that must leave a main window at
-// 309, 185 (405 x 398) and its buttons near the bottom of it in view has room on no side of it;
-// pushed onto the screen, the place above it covers the upper part of the main window and none
-// of its buttons, which every place below or beside it would cover.
+// Example: on a screen of 1024 x 768, a window of 703 x 399 that must leave in view a main window
+// at 310, 185 (403 x 397) and its buttons along the bottom of it has room on no side of it. Pushed
+// onto the screen, every place below or beside it covers the buttons; above it, the top right
+// corner of the screen, 321, 0, covers least of it.
 QPoint LeastCoveringPlace(QSize frame, const QRect& screen, const std::vector<QPoint>& candidates,
                           const std::vector<QRect>& keepInView);
 

@@ -67,8 +67,8 @@ void TSourceView::Load(std::unique_ptr<bidquill::TextSource> source) {
   ForgetWaitingCommands();
   viewport()->setCursor(Qt::BusyCursor);
   loader_.Start(std::move(source));
-  ShowNewText();
   TakeBatch();
+  ShowNewText();
 }
 
 void TSourceView::TakeBack() {
@@ -114,8 +114,8 @@ void TSourceView::TakeBatch() {
     viewport()->update();
   }
   if (batch.complete ||
-      (!batch.chunks.empty() && (!scrollBarsSet_.isValid() ||
-                                 scrollBarsSet_.elapsed() >= kScrollBarsEveryMs))) {
+      (!batch.chunks.empty() &&
+       (!scrollBarsSet_.isValid() || scrollBarsSet_.elapsed() >= kScrollBarsEveryMs))) {
     UpdateScrollBars();
   }
   ApplyPendingSpot();
