@@ -5,10 +5,12 @@
 #include <memory>
 #include <utility>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -109,6 +111,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   using bidquill::ConnectHandler;
   ConnectHandler(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+  // Enter in the box of the link to add does what "Add" does.
+  ConnectHandler(Edit7, &QLineEdit::returnPressed, this, &TForm1::SpeedButton3Click);
   ConnectHandler(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
   ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
   ConnectHandler(Shape1, &TColorSwatch::MouseDown, this, &TForm1::Shape1MouseDown);
@@ -277,7 +281,13 @@ void TForm1::DeselectLinkKeepingText() {
 }
 
 void TForm1::SpeedButton1Click() {
-  if (OpenDialog1->exec() != QDialog::Accepted) {
+  const int answer = OpenDialog1->exec();
+  // A name typed into the dialog brings up a list of the names that complete it, and Enter closes
+  // the dialog but not the list, which would then stay over this window and take the next click.
+  for (const QCompleter* completer : OpenDialog1->findChildren<QCompleter*>()) {
+    completer->popup()->hide();
+  }
+  if (answer != QDialog::Accepted) {
     return;
   }
   const QStringList files = OpenDialog1->selectedFiles();
