@@ -41,11 +41,15 @@ wait_until() {
   done
 }
 
+# How long the X server and the window manager may take to start: on a machine busy with other
+# work they have taken more than ten seconds.
+start_timeout=30
+
 start_x_server() {
   # Xvfb picks a free display number itself and writes it to the given descriptor.
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  wait_until 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  wait_until "$start_timeout" test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$work/display")"
   unset WAYLAND_DISPLAY
   export QT_QPA_PLATFORM=xcb
@@ -56,5 +60,5 @@ start_window_manager() {
   XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable \
     >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  wait_until 10 wmctrl -m || fail "Openbox did not start"
+  wait_until "$start_timeout" wmctrl -m || fail "Openbox did not start"
 }
