@@ -6,6 +6,9 @@
 #   wait_until SECONDS COMMAND   runs the command until it succeeds or the time has passed
 #   start_x_server SIZE          a private Xvfb of that size (1024x768); sets DISPLAY
 #   start_window_manager         Openbox with its default settings
+#   frame_rect WINDOW            the window on the screen, frame included: left top right bottom
+#                                (needs xwininfo and xprop)
+#   rects_meet L T R B L T R B   whether two such rectangles overlap
 script_name=$(basename "$0")
 work=$(mktemp -d)
 xvfb_pid=""
@@ -61,4 +64,17 @@ start_window_manager() {
     >"$work/openbox.log" 2>&1 &
   wm_pid=$!
   wait_until "$start_timeout" wmctrl -m || fail "Openbox did not start"
+}
+
+frame_rect() {
+  local x y w h extents left right top bottom
+  read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4}
+    /Absolute upper-left Y/ {y = $4} /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*' || true)
+  read -r left right top bottom < <(echo "${extents:-0, 0, 0, 0}" | tr -d ,)
+  echo $((x - left)) $((y - top)) $((x + w - 1 + right)) $((y + h - 1 + bottom))
+}
+
+rects_meet() {
+  [ "$1" -le "$7" ] && [ "$5" -le "$3" ] && [ "$2" -le "$8" ] && [ "$6" -le "$4" ]
 }
