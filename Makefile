@@ -5,9 +5,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Further CMake settings, for example CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=Debug. They come after the
 # defaults, so they win.
 CMAKE_FLAGS ?=
-# Where `make install` puts the program: a prefix the user can write, since the program saves its
-# page in its own folder.
+# Where `make install` puts the program and `make uninstall` removes it from: a prefix the user can
+# write, since the program saves its page in its own folder.
 PREFIX ?= $(HOME)/.local
+export PREFIX
+# 0 lets `make bench` end with status 0 even when a figure misses its target.
+BENCH_FAIL ?= 1
 
 # CMake's own progress lines, without make's "Entering directory" lines of the nested builds.
 MAKEFLAGS += --no-print-directory
@@ -45,13 +48,17 @@ test: tests
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: benchmarks
-	@scripts/run-bench $(BUILD_DIR)
+	@BENCH_FAIL=$(BENCH_FAIL) scripts/run-bench $(BUILD_DIR)
 
-install: program
-	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+# The program and its manual page, then everything into the prefix, which keeps its own record of
+# what it got.
+install: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target bidquill bidquill_manual
+	@cmake --install $(BUILD_DIR) --prefix "$$(realpath -ms -- "$$PREFIX")"
 
+# Needs only the prefix: no build, from any clone.
 uninstall:
-	@scripts/uninstall $(BUILD_DIR)/install_manifest.txt
+	@scripts/uninstall "$$PREFIX"
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

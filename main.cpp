@@ -1,4 +1,8 @@
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 
 #include "app/CommandLine.h"
 #include "app/ErrorDisplay.h"
@@ -19,6 +23,15 @@ int main(int argc, char** argv) {
   // Created hidden; closing the main window ends the program even while this one is open.
   TForm2 form2;
   form1.Form2 = &form2;
+
+  // A file named on the command line (as a file manager's "Open With" passes it) is the template,
+  // put into "Path to Template:" as "Browse" puts a chosen one. Nothing is built until asked.
+  QCommandLineParser files;
+  files.parse(QCoreApplication::arguments());
+  if (!files.positionalArguments().isEmpty()) {
+    form1.Edit5->setText(QDir::toNativeSeparators(
+        QFileInfo(files.positionalArguments().first()).absoluteFilePath()));
+  }
 
   form1.show();
   return application.exec();

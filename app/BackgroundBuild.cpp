@@ -1,7 +1,6 @@
 #include "app/BackgroundBuild.h"
 
 #include <climits>
-#include <memory>
 #include <utility>
 
 #include <QProgressBar>
@@ -10,6 +9,7 @@
 
 #include "app/ErrorDisplay.h"
 #include "app/TextConversion.h"
+#include "engine/errors.h"
 
 namespace {
 
@@ -25,9 +25,28 @@ int ShiftToFit(std::size_t total) {
   return shift;
 }
 
+bool IsCancellation(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const bidquill::BuildCancelled&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
-TBackgroundBuild::TBackgroundBuild(QWidget* window) : QObject(window), window_(window) {
+struct TBackgroundBuild::Build {
+  std::shared_ptr<bidquill::PageBuildRun> run;
+  Windows windows;
+  // The thread of the step under way; its own stop source is the build's.
+  std::jthread thread;
+  bool cancelled = false;
+};
+
+TBackgroundBuild::TBackgroundBuild(QWidget* window, ProgressHook onProgress)
+    : QObject(window), window_(window), onProgress_(std::move(onProgress)) {
   progressDelay_.setSingleShot(true);
   progressDelay_.setInterval(kProgressDelayMs);
   connect(&progressDelay_, &QTimer::timeout, this, &TBackgroundBuild::ShowProgress);
@@ -36,67 +55,68 @@ TBackgroundBuild::TBackgroundBuild(QWidget* window) : QObject(window), window_(w
 }
 
 TBackgroundBuild::~TBackgroundBuild() {
-  // An outcome the thread hands back from now on is dropped with this object's queued calls.
-  stop_.request_stop();
-  if (thread_.joinable()) {
-    thread_.join();
+  // An outcome the thread hands back from now on is dropped with this object's queued calls. A
+  // save that is already putting its file in place finishes that first, which takes no time.
+  if (build_ != nullptr && build_->thread.joinable()) {
+    build_->thread.request_stop();
+    build_->thread.join();
   }
 }
 
 void TBackgroundBuild::Start(const bidquill::TListing& listing,
-                             const std::filesystem::path& outputFolder,
-                             const bidquill::MessageSink& ShowError, const PageSink& ShowSource) {
-  if (running_) {
+                             const std::filesystem::path& outputFolder, Windows windows) {
+  if (build_ != nullptr && !build_->cancelled) {
+    return;  // one build at a time
+  }
+  auto build = std::make_unique<Build>();
+  build->run =
+      std::make_shared<bidquill::PageBuildRun>(listing, outputFolder, bidquill::QtKnowsEncoding);
+  build->windows = std::move(windows);
+  if (!build->run->TemplateChosen()) {
+    build->windows.showError(bidquill::kNoTemplateMessage);
     return;
   }
-  if (!bidquill::TemplateChosen(listing)) {
-    ShowError(bidquill::kNoTemplateMessage);
+  if (build_ != nullptr) {
+    pending_ = std::move(build);  // the last one asked for
     return;
   }
-  running_ = true;
-  cancelled_ = false;
-  stop_ = std::stop_source();
+  Begin(std::move(build));
+}
+
+void TBackgroundBuild::Begin(std::unique_ptr<Build> build) {
+  build_ = std::move(build);
   done_ = 0;
   total_ = 0;
-  showSource_ = ShowSource;
-  outputFolder_ = outputFolder;
   progressDelay_.start();
   RunStep(
-      [this, listing, onProgress = OnProgress](std::stop_token stop, StepOutcome& outcome) {
-        bidquill::PageTrace trace;
-        outcome.page = bidquill::MakePage(
-            listing, stop,
-            [&](std::size_t done, std::size_t total) {
-              done_.store(done, std::memory_order_relaxed);
-              total_.store(total, std::memory_order_relaxed);
-              if (onProgress) {
-                onProgress(stop);
-              }
-            },
-            &trace);
-        // The check reads the whole page too: it is done here, off the GUI thread.
-        outcome.findings =
-            bidquill::CheckPage(outcome.page, listing, trace, bidquill::QtKnowsEncoding);
+      [this, run = build_->run, onProgress = onProgress_](std::stop_token stop) {
+        run->MakePage(stop, [&](std::size_t done, std::size_t total) {
+          done_.store(done, std::memory_order_relaxed);
+          total_.store(total, std::memory_order_relaxed);
+          if (onProgress) {
+            onProgress(Step::kMaking, stop);
+          }
+        });
       },
       &TBackgroundBuild::PageMade);
 }
 
-void TBackgroundBuild::RunStep(std::function<void(std::stop_token, StepOutcome&)> step,
-                               StepDone done) {
+void TBackgroundBuild::RunStep(std::function<void(std::stop_token)> step,
+                               void (TBackgroundBuild::*done)(std::exception_ptr)) {
   try {
-    thread_ = std::jthread([this, step = std::move(step), done, stop = stop_.get_token()] {
-      auto outcome = std::make_shared<StepOutcome>();
+    build_->thread = std::jthread([this, step = std::move(step), done](std::stop_token stop) {
+      std::exception_ptr error;
       try {
-        step(stop, *outcome);
+        step(stop);
       } catch (...) {
-        outcome->error = std::current_exception();
+        error = std::current_exception();
       }
       // The thread's last act: it never waits for the GUI thread.
       QMetaObject::invokeMethod(
           this,
-          [this, outcome, done] {
-            thread_.join();
-            (this->*done)(std::move(*outcome));
+          [this, error, done] {
+            build_->thread.join();
+            (this->*done)(error);
           },
           Qt::QueuedConnection);
     });
@@ -105,57 +125,71 @@ void TBackgroundBuild::RunStep(std::function<void(std::stop_token, StepOutcome&)
   }
 }
 
-void TBackgroundBuild::PageMade(StepOutcome outcome) {
-  if (cancelled_ || outcome.error) {
-    End(outcome.error);
+void TBackgroundBuild::PageMade(std::exception_ptr error) {
+  if (build_->cancelled || error) {
+    End(error);
     return;
   }
-  // The window and the save share the page: neither copies it on the GUI thread, and the last
-  // to let it go frees it, off the GUI thread.
-  const auto page = std::make_shared<const std::string>(std::move(outcome.page));
+  const std::shared_ptr<const bidquill::PageBuildRun> run = build_->run;
   try {
     SetProgressLabel(QStringLiteral("Showing the page..."));
-    showSource_(page, outcome.findings);
+    build_->windows.showPage(std::shared_ptr<const std::string>(run, &run->Page()),
+                             run->Findings());
   } catch (...) {
     End(std::current_exception());
     return;
   }
   SetProgressLabel(QStringLiteral("Saving the page..."));
   RunStep(
-      [page, folder = outputFolder_](std::stop_token stop, StepOutcome&) {
-        bidquill::SavePage(*page, folder.empty() ? bidquill::ProgramFolder() : folder, stop);
+      [run = build_->run, onProgress = onProgress_](std::stop_token stop) {
+        if (onProgress) {
+          onProgress(Step::kSaving, stop);
+        }
+        run->Save(stop);
       },
       &TBackgroundBuild::PageSaved);
 }
 
-void TBackgroundBuild::PageSaved(StepOutcome outcome) {
-  End(outcome.error);
+void TBackgroundBuild::PageSaved(std::exception_ptr error) {
+  if (build_->cancelled && IsCancellation(error)) {
+    // The previous page file is kept: so is what the windows showed.
+    build_->windows.takeBackPage();
+  } else {
+    // Saved, or not saved for another reason than the stop (the page stays shown so that it can
+    // still be copied). A cancel that came once the new page had taken the old one's place was too
+    // late to keep the old one, and the windows show the page the file holds.
+    build_->windows.pageSaved(build_->run->PageFile(), !error);
+  }
+  End(error);
 }
 
 void TBackgroundBuild::End(const std::exception_ptr& error) {
   progressDelay_.stop();
   CloseProgress();
-  showSource_ = nullptr;
   // A cancelled build shows nothing, not even the error that its stop may have caused.
-  if (error && !cancelled_) {
+  if (error && !build_->cancelled && !IsCancellation(error)) {
     bidquill::ShowGeneralError(bidquill::SellerTextOf(error));
   }
-  running_ = false;
+  build_.reset();
   emit Finished();
+  if (pending_ != nullptr) {
+    Begin(std::move(pending_));
+  }
 }
 
 void TBackgroundBuild::Cancel() {
-  if (!running_ || cancelled_) {
+  pending_.reset();
+  if (build_ == nullptr || build_->cancelled) {
     return;
   }
-  cancelled_ = true;
-  stop_.request_stop();
+  build_->cancelled = true;
+  build_->thread.request_stop();
   progressDelay_.stop();
   CloseProgress();
 }
 
 void TBackgroundBuild::ShowProgress() {
-  if (!running_ || cancelled_) {
+  if (build_ == nullptr || build_->cancelled) {
     return;
   }
   auto* dialog = new QProgressDialog(window_);
@@ -169,8 +203,10 @@ void TBackgroundBuild::ShowProgress() {
   // It stays until the build ends, also when the template is done and only saving is left.
   dialog->setAutoClose(false);
   dialog->setAutoReset(false);
-  dialog->setWindowModality(Qt::WindowModal);
-  // "Cancel", Escape and the window's close button all stop the build.
+  // Not modal: "Exit" and the main window's own close button stay usable during a build, and the
+  // window system delivers no close to a window that a modal dialog blocks.
+  dialog->setWindowModality(Qt::NonModal);
+  // "Cancel", Escape and the dialog's close button all stop the build.
   connect(dialog, &QProgressDialog::canceled, this, &TBackgroundBuild::Cancel);
   connect(dialog, &QDialog::rejected, this, &TBackgroundBuild::Cancel);
   progress_ = dialog;
@@ -195,7 +231,6 @@ void TBackgroundBuild::SetProgressLabel(const QString& text) {
   if (progress_ != nullptr) {
     progress_->setLabelText(text);
     UpdateProgress();
-    progress_->repaint();  // now: the event loop may not run again for a while
   }
 }
 

@@ -5,8 +5,7 @@
 #include <QMessageBox>
 
 #include "app/TextConversion.h"
-#include "engine/template.h"
-#include "files/file_error.h"
+#include "engine/errors.h"
 #include "ui/controls/WindowPlacing.h"
 
 namespace bidquill {
@@ -39,10 +38,6 @@ void ShowGeneralError(const QString& text) {
 QString SellerTextOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
-  } catch (const FileError& written) {
-    return SystemText(written.what());
-  } catch (const PageTooLargeError& written) {
-    return SystemText(written.what());
   } catch (const SellerError& written) {
     return SystemText(written.what());
   } catch (const std::bad_alloc&) {

@@ -1,23 +1,17 @@
 #pragma once
 
 #include <exception>
-#include <stdexcept>
 
 #include <QApplication>
 #include <QObject>
 #include <QString>
 
+#include "engine/errors.h"
+
 namespace bidquill {
 
 // The application title: the caption of the general error message box.
 inline constexpr const char* kApplicationTitle = "Bidquill";
-
-// An error whose text is written for the seller and is shown as it stands, such as a list that
-// refuses an entry.
-class SellerError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The modal message box of both kinds of error: the caption, the system's error icon, the text
 // as it stands and one "OK" button, centred on the screen frame and all. Returns when the seller

@@ -23,7 +23,6 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/check_bench.h"
 #include "bench/child_process.h"
 #include "bench/demo_listing.h"
 #include "bench/heap_settings.h"
@@ -175,9 +174,13 @@ constexpr const char* kDenseName = "expand/dense_1MiB_vs_4MiB";
 constexpr const char* kTypicalName = "fresh_copy_vs_expand/typical_64MiB";
 
 // Prints as usual and keeps, per benchmark, the best time per iteration and the best value of
-// each of the pair counters over all repetitions.
-class SummaryReporter : public benchmark::ConsoleReporter {
+// each of the pair counters over all repetitions. "As usual" is the library's own reporter, which
+// follows --benchmark_format and --benchmark_color (colour only on a terminal by default).
+class SummaryReporter : public benchmark::BenchmarkReporter {
  public:
+  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
+  void Finalize() override { display_->Finalize(); }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) {
@@ -193,7 +196,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         }
       }
     }
-    ConsoleReporter::ReportRuns(runs);
+    display_->ReportRuns(runs);
   }
 
   struct Figures {
@@ -214,6 +217,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
   }
 
+  // Made once the flags are read, in main; the library keeps it.
+  benchmark::BenchmarkReporter* const display_ = benchmark::CreateDefaultDisplayReporter();
   std::map<std::string, Figures> best_;
 };
 
@@ -313,7 +318,6 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->MinTime(1.0)
       ->Repetitions(2);
-  bench::RegisterCheckBenchmarks(Typical, Listing());
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -323,7 +327,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintSummary(reporter, memory);
-  bench::PrintCheckSummary();
   bench::PrintWorstCaseTable();
   return 0;
 }

@@ -13,7 +13,8 @@
 //    text is one stall as long as the call. At 4 MiB the source window and the bare editor take
 //    turns, 9 times, for a UTF-8 and a legacy 8-bit page; at 100 MiB the bare editor runs once.
 //
-// Exits with 1 when a stall is over 100 ms or a page is not shown whole.
+// Each figure with a target ends in "met" or "NOT MET" (a page not shown whole, or an error box
+// that came up, misses it too); scripts/run-bench turns those into the run's outcome.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,7 +53,10 @@ using Clock = std::chrono::steady_clock;
 using bidquill::bench::kMiB;
 
 constexpr double kStallLimitMs = 100;
-bool allWell = true;
+
+const char* Verdict(bool met) {
+  return met ? "met" : "NOT MET";
+}
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -112,6 +116,7 @@ MeasuringApplication& App() {
 struct Stall {
   double wall = 0;
   double own = 0;
+  bool errorBox = false;  // an error box came up
 };
 
 // Runs the event loop until `done` holds, and returns the longest stall meanwhile. `begin` runs
@@ -132,7 +137,7 @@ Stall LongestStall(const std::function<void()>& begin, const std::function<bool(
     last = now;
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       std::fprintf(stderr, "An error box came up: %s\n", qPrintable(box->text()));
-      allWell = false;
+      longest.errorBox = true;
       box->reject();
     }
     if (done()) {
@@ -218,11 +223,10 @@ void BuildPageStall(std::size_t size) {
   const bool whole = pageSize > 0 && form2.Memo1->LineCount() == LineBreaksInFile(page) + 1;
   std::printf(
       "Build Page to page shown, %4.0f MiB page: longest stall %6.1f ms of the program's own "
-      "(limit %.0f; %6.1f ms with the waits for a CPU), whole page shown after %5.2f s%s\n",
+      "(limit %.0f; %6.1f ms with the waits for a CPU), whole page shown after %5.2f s%s: %s\n",
       static_cast<double>(pageSize) / kMiB, stall.own, kStallLimitMs, stall.wall, shownMs / 1e3,
-      whole ? "" : " -- NOT SHOWN WHOLE");
+      whole ? "" : ", not whole", Verdict(whole && !stall.errorBox && stall.own <= kStallLimitMs));
   std::fflush(stdout);
-  allWell = allWell && whole && stall.own <= kStallLimitMs;
 }
 
 // A bare QPlainTextEdit set up like the source window's.
@@ -405,10 +409,10 @@ int main(int argc, char** argv) {
         "Source window, 4 MiB %s page: longest stall %.1f ms of its own (limit %.0f; %.1f ms with "
         "the waits for a CPU), whole page shown after %.1f ms; anchor: bare "
         "QPlainTextEdit::setPlainText %.1f ms, all of it one stall (stall ratio %.3f; best of 9 "
-        "alternating runs)\n",
+        "alternating runs): %s\n",
         kind == PageKind::Utf8 ? "Utf8" : "Legacy", figures.stall, kStallLimitMs, figures.wall,
-        figures.shown, figures.bare, figures.stall / figures.bare);
-    allWell = allWell && figures.stall <= kStallLimitMs;
+        figures.shown, figures.bare, figures.stall / figures.bare,
+        Verdict(figures.stall <= kStallLimitMs));
   }
-  return allWell ? 0 : 1;
+  return 0;
 }

@@ -8,75 +8,22 @@
 // two goes first, so that both see the same load; the summary uses the median and the best time of
 // each. sed runs in the C locale, its fastest: no multibyte decoding of the text.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "bench/demo_listing.h"
+#include "bench/process_timing.h"
 #include "bench/typical_template.h"
 #include "engine/template.h"
 #include "engine/token_table.h"
-
-extern char** environ;
 
 namespace bidquill::bench {
 namespace {
 
 constexpr int kRounds = 11;
 constexpr double kTarget = 3.0;
-
-// A fresh folder under the system's temporary folder, removed with its files at the end.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bidquill-bench.XXXXXX");
-    if (::mkdtemp(pattern.data()) != nullptr) {
-      path_ = pattern;
-    }
-  }
-  ~ScratchFolder() {
-    std::error_code error;
-    if (!path_.empty()) {
-      std::filesystem::remove_all(path_, error);
-    }
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  bool ok() const { return !path_.empty(); }
-  std::filesystem::path operator/(const char* name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
-bool WriteFile(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
-  }
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The text as the replacement of a sed `s|...|...|` command: backslash, "&" and the delimiter
 // escaped, and a line break written as a backslash before it. Every other byte, CR included,
@@ -114,63 +61,6 @@ std::string SedScript(const TListing& listing) {
   }
   return script;
 }
-
-// Runs a program to its end with stdout sent to `output` when that is given, and returns the wall
-// time it took, or nothing when it could not be started or failed.
-std::optional<double> TimeProcess(const std::vector<std::string>& arguments,
-                                  const std::vector<std::string>& extraEnvironment,
-                                  const std::filesystem::path& output = {}) {
-  std::vector<std::string> environment = extraEnvironment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    environment.emplace_back(*variable);
-  }
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& variable : environment) {
-    envp.push_back(const_cast<char*>(variable.c_str()));
-  }
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!output.empty()) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  }
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    return std::nullopt;
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", argv[0]);
-    return std::nullopt;
-  }
-  return seconds;
-}
-
-struct Times {
-  std::vector<double> seconds;
-
-  double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
-  double Median() const {
-    std::vector<double> sorted = seconds;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[sorted.size() / 2];
-  }
-};
 
 int Run(const std::string& expandFile) {
   const ScratchFolder folder;
@@ -246,8 +136,6 @@ int main(int argc, char** argv) {
   }
   // By default the expand_file built beside this program.
   const std::string expandFile =
-      argc == 2
-          ? argv[1]
-          : (std::filesystem::canonical("/proc/self/exe").parent_path() / "expand_file").string();
+      argc == 2 ? argv[1] : bidquill::bench::ExpandFileBesideThisProgram();
   return bidquill::bench::Run(expandFile);
 }

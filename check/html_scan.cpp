@@ -2,216 +2,534 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "check/html_text.h"
+#include "check/html_tree.h"
 
 namespace bidquill {
 namespace {
 
-// The elements whose text is not markup: it runs to their end tag. (Scripting is taken to be
-// on, as in a browser, so noscript is one of them.)
-constexpr std::array<std::string_view, 9> kRawTextElements = {
-    "script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"};
-
+using html::Is;
 using html::IsLetter;
 using html::IsSpace;
 using html::Lower;
+using html::Namespace;
+using html::TextState;
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // what a NUL byte becomes
+
+// The bytes that end a tag or attribute name: the spaces, "/" and ">".
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : std::string_view("\t\n\f\r />")) {
+    ends[static_cast<unsigned char>(c)] = true;
+  }
+  return ends;
+}();
+
+bool EndsName(char c) {
+  return kEndsName[static_cast<unsigned char>(c)];
+}
+
+// A start or end tag being read: its lower-case name and its attributes.
+struct Tag {
+  std::size_t open = 0;
+  std::size_t nameEnd = 0;
+  std::string_view name;  // in the page, or in nameBuffer when it needed lowering
+  std::string nameBuffer;
+  bool selfClosing = false;
+
+  // The names live in one buffer; the views are made once the tag is read whole.
+  struct Read {
+    // The name: in the page when it is already in lower case, else in `names`.
+    std::string_view inPage;
+    std::size_t nameStart, nameLength;
+    bool copied;
+    HtmlAttribute attribute;
+  };
+  std::string names;
+  std::vector<Read> read;
+  std::vector<HtmlAttribute> attributes;  // the first of each name
+};
+
+void AppendLower(std::string& out, char c) {
+  if (c == '\0') {
+    out += kReplacementCharacter;
+  } else {
+    out += Lower(c);
+  }
+}
 
 class Scanner {
  public:
-  Scanner(std::string_view page, HtmlHandler& handler) : page_(page), handler_(handler) {}
+  Scanner(std::string_view page, HtmlHandler& handler, StopPoll& poll)
+      : page_(page), handler_(handler), poll_(poll) {}
 
   void Run() {
+    poll_.Restart();
+    std::size_t textStart = 0;
     while (at_ < page_.size()) {
+      poll_.At(at_);
       const std::size_t open = page_.find('<', at_);
       if (open == std::string_view::npos || open + 1 == page_.size()) {
-        return;
+        break;
       }
+      const char next = page_[open + 1];
       at_ = open + 1;
-      const char next = page_[at_];
+      if (!(IsLetter(next) || next == '/' || next == '!' || next == '?')) {
+        continue;  // text
+      }
+      Text(textStart, open);
       if (IsLetter(next)) {
         StartTag(open);
       } else if (next == '/') {
-        EndTag();
+        EndTag(open);
       } else if (next == '!') {
         Declaration(open);
-      } else if (next == '?') {
-        SkipPast('>');
+      } else {
+        SkipPast('>');  // "<?": a bogus comment
       }
-      // Anything else after "<" is text.
+      textStart = at_;
     }
+    Text(textStart, page_.size());
+    EndStyle();
   }
 
  private:
   bool AtEnd() const { return at_ >= page_.size(); }
-
-  void SkipSpaces() {
-    while (!AtEnd() && IsSpace(page_[at_])) {
-      ++at_;
-    }
-  }
 
   void SkipPast(char c) {
     const std::size_t found = page_.find(c, at_);
     at_ = found == std::string_view::npos ? page_.size() : found + 1;
   }
 
-  // A name in lower case, as long as it is of interest.
-  using NameBuffer = std::array<char, kLongestHtmlName>;
+  // Text in the data state: whether it holds more than whitespace matters to the tree builder
+  // until something has settled it, and an SVG style element gathers it.
+  void Text(std::size_t from, std::size_t to) {
+    if (from >= to) {
+      return;
+    }
+    if (!textSettled_) {
+      const std::string_view text = page_.substr(from, to - from);
+      if (std::any_of(text.begin(), text.end(), [](char c) { return !IsSpace(c) && c != '\0'; })) {
+        tree_.Text(true);
+        textSettled_ = true;
+      }
+    }
+    if (styleOpen_) {
+      style_.Append(page_.substr(from, to - from), from, html::References::kText);
+    }
+  }
 
-  // Reads a name up to a space, "/", ">" or (except as its first byte) "=", into `name` in lower
-  // case; a name too long to be of interest comes back empty.
-  std::string_view ReadName(NameBuffer& name, bool tagName) {
-    std::size_t length = 0;
+  // Reads a name up to a space, "/", ">" or (for attribute names, except as their first byte)
+  // "=". A name in lower case comes back as it is in the page; another is written into `buffer`
+  // in lower case (a NUL byte as U+FFFD), and `copied` says so.
+  std::string_view ReadName(std::string& buffer, bool attribute, bool& copied) {
     const std::size_t start = at_;
-    for (; !AtEnd(); ++at_) {
+    if (attribute && !AtEnd() && page_[at_] == '=') {
+      ++at_;  // an "=" that starts a name is part of it
+    }
+    bool lower = true;
+    while (!AtEnd() && !EndsName(page_[at_]) && !(attribute && page_[at_] == '=')) {
       const char c = page_[at_];
-      if (IsSpace(c) || c == '/' || c == '>' || (c == '=' && at_ != start && !tagName)) {
-        break;
-      }
-      if (length < name.size()) {
-        name[length] = Lower(c);
-      }
-      ++length;
+      lower = lower && !((c >= 'A' && c <= 'Z') || c == '\0');
+      ++at_;
     }
-    if (length > name.size() && tagName) {
-      return {};
+    const std::string_view name = page_.substr(start, at_ - start);
+    copied = !lower;
+    if (lower) {
+      return name;
     }
-    return {name.data(), std::min(length, name.size())};
+    const std::size_t from = buffer.size();
+    for (const char c : name) {
+      AppendLower(buffer, c);
+    }
+    return std::string_view(buffer).substr(from);
   }
 
-  void StartTag(std::size_t open) {
-    const std::string_view name = ReadName(tagName_, true);
-    handler_.StartTag(name, open, at_);
-    Attributes(name, true);
-    if (name == "plaintext") {
-      at_ = page_.size();
-    } else if (std::find(kRawTextElements.begin(), kRawTextElements.end(), name) !=
-               kRawTextElements.end()) {
-      RawText(name);
-    }
+  static std::string_view NameOf(const Tag& tag, const Tag::Read& read) {
+    return read.copied ? std::string_view(tag.names).substr(read.nameStart, read.nameLength)
+                       : read.inPage;
   }
 
-  void EndTag() {
-    ++at_;  // the "/"
-    if (AtEnd()) {
-      return;
+  // Reads the attributes of a tag up to its ">"; false when the page ends first (the tag is then
+  // no tag).
+  bool ReadAttributes(Tag& tag) {
+    tag.names.clear();
+    tag.read.clear();
+    if (!seen_.empty()) {
+      seen_.clear();
     }
-    if (IsLetter(page_[at_])) {
-      ReadName(tagName_, true);
-      Attributes({}, false);  // read only to find where the tag ends
-    } else if (page_[at_] == '>') {
-      ++at_;  // "</>" is nothing
-    } else {
-      SkipPast('>');
-    }
-  }
-
-  // After "<!": a comment, or a doctype or other declaration, which ends at the next ">".
-  void Declaration(std::size_t open) {
-    if (page_.substr(open, 4) != "<!--") {
-      SkipPast('>');
-      return;
-    }
-    // "-->" may use the dashes of "<!--" itself ("<!-->" and "<!--->" are whole comments), and
-    // "--!>" ends a comment too.
-    const std::size_t close = page_.find("-->", open + 2);
-    const std::size_t bangClose = page_.find("--!>", open + 4);
-    if (close == std::string_view::npos && bangClose == std::string_view::npos) {
-      at_ = page_.size();
-    } else if (bangClose < close) {
-      at_ = bangClose + 4;
-    } else {
-      at_ = close + 3;
-    }
-  }
-
-  void Attributes(std::string_view tag, bool report) {
+    tag.selfClosing = false;
     for (;;) {
-      while (!AtEnd() && (IsSpace(page_[at_]) || page_[at_] == '/')) {
+      while (!AtEnd() && IsSpace(page_[at_])) {
         ++at_;
       }
       if (AtEnd()) {
-        return;
+        return false;
+      }
+      if (page_[at_] == '/') {
+        ++at_;
+        if (!AtEnd() && page_[at_] == '>') {
+          tag.selfClosing = true;
+          ++at_;
+          return true;
+        }
+        continue;
       }
       if (page_[at_] == '>') {
         ++at_;
-        return;
+        return true;
       }
-      HtmlAttribute attribute;
-      attribute.nameAt = at_;
-      attribute.name = ReadName(attributeName_, false);
-      // A name alone ends where the name does.
-      attribute.valueAt = attribute.end = at_;
-      SkipSpaces();
+      Tag::Read read;
+      read.attribute.nameAt = at_;
+      read.nameStart = tag.names.size();
+      read.inPage = ReadName(tag.names, true, read.copied);
+      read.nameLength = tag.names.size() - read.nameStart;
+      read.attribute.valueAt = read.attribute.end = at_;  // a name alone ends where it does
+      while (!AtEnd() && IsSpace(page_[at_])) {
+        ++at_;
+      }
       if (!AtEnd() && page_[at_] == '=') {
         ++at_;
-        SkipSpaces();
-        ReadValue(attribute);
+        if (!ReadValue(read.attribute)) {
+          return false;
+        }
       }
-      if (report) {
-        handler_.Attribute(tag, attribute);
+      // A repeated name is dropped at once, so that a tag of many repeated attributes keeps
+      // few.
+      if (Repeated(tag, NameOf(tag, read))) {
+        tag.names.resize(read.nameStart);
+      } else {
+        tag.read.push_back(read);
       }
     }
   }
 
-  void ReadValue(HtmlAttribute& attribute) {
+  // The value after "=": false when the page ends inside it.
+  bool ReadValue(HtmlAttribute& attribute) {
+    while (!AtEnd() && IsSpace(page_[at_])) {
+      ++at_;
+    }
     attribute.valueAt = attribute.end = at_;
-    if (AtEnd() || page_[at_] == '>') {
-      return;
+    if (AtEnd()) {
+      return false;
     }
     const char quote = page_[at_];
+    if (quote == '>') {
+      return true;  // no value
+    }
     if (quote == '"' || quote == '\'') {
       attribute.valueAt = at_ + 1;
       const std::size_t close = page_.find(quote, attribute.valueAt);
-      const std::size_t valueEnd = close == std::string_view::npos ? page_.size() : close;
-      attribute.value = page_.substr(attribute.valueAt, valueEnd - attribute.valueAt);
-      at_ = attribute.end = close == std::string_view::npos ? page_.size() : close + 1;
-      return;
+      if (close == std::string_view::npos) {
+        at_ = page_.size();
+        return false;
+      }
+      attribute.value = page_.substr(attribute.valueAt, close - attribute.valueAt);
+      at_ = attribute.end = close + 1;
+      return true;
     }
     while (!AtEnd() && !IsSpace(page_[at_]) && page_[at_] != '>') {
       ++at_;
     }
     attribute.value = page_.substr(attribute.valueAt, at_ - attribute.valueAt);
     attribute.end = at_;
+    return true;
   }
 
-  // The text of a raw-text element runs to its end tag: "</", its name in any case, then a space,
-  // "/" or ">" (or the page's end).
-  void RawText(std::string_view name) {
+  // Whether a tag already has an attribute of this name: compared with each one while they are
+  // few, looked up in a set of their names beyond.
+  bool Repeated(const Tag& tag, std::string_view name) {
+    constexpr std::size_t kFewAttributes = 16;
+    if (tag.read.size() < kFewAttributes) {
+      return std::any_of(tag.read.begin(), tag.read.end(),
+                         [&](const Tag::Read& read) { return NameOf(tag, read) == name; });
+    }
+    if (seen_.empty()) {
+      for (const Tag::Read& read : tag.read) {
+        seen_.emplace(NameOf(tag, read));
+      }
+    }
+    return !seen_.emplace(name).second;
+  }
+
+  // The attributes as the element keeps them, with their names.
+  static void NameAttributes(Tag& tag) {
+    tag.attributes.clear();
+    for (const Tag::Read& read : tag.read) {
+      HtmlAttribute attribute = read.attribute;
+      attribute.name = NameOf(tag, read);
+      tag.attributes.push_back(attribute);
+    }
+  }
+
+  // The value of an attribute with its references decoded, in lower case; empty when absent.
+  std::string DecodedValue(const Tag& tag, std::string_view name) {
+    for (const HtmlAttribute& attribute : tag.attributes) {
+      if (attribute.name == name) {
+        decoded_.Decode(attribute.value, attribute.valueAt, html::References::kAttribute);
+        std::string value(decoded_.Text());
+        std::transform(value.begin(), value.end(), value.begin(), Lower);
+        return value;
+      }
+    }
+    return {};
+  }
+
+  bool Has(const Tag& tag, std::string_view name) const {
+    return std::any_of(tag.attributes.begin(), tag.attributes.end(),
+                       [name](const HtmlAttribute& a) { return a.name == name; });
+  }
+
+  void StartTag(std::size_t open) {
+    tag_.open = open;
+    tag_.nameBuffer.clear();
+    bool copied = false;
+    tag_.name = ReadName(tag_.nameBuffer, false, copied);
+    tag_.nameEnd = at_;
+    if (!ReadAttributes(tag_)) {
+      return;
+    }
+    NameAttributes(tag_);
+    const std::string_view name = tag_.name;
+    html::TagFacts facts;
+    facts.selfClosing = tag_.selfClosing;
+    if (Is(name, "font")) {
+      facts.fontWithPresentation = Has(tag_, "color") || Has(tag_, "face") || Has(tag_, "size");
+    } else if (Is(name, "annotation-xml")) {
+      const std::string encoding = DecodedValue(tag_, "encoding");
+      facts.htmlEncoding = Is(encoding, "text/html") || Is(encoding, "application/xhtml+xml");
+    } else if (Is(name, "input")) {
+      facts.hiddenInput = DecodedValue(tag_, "type") == "hidden";
+    }
+    const std::size_t depth = tree_.Depth();
+    const html::Placement placement = tree_.StartTag(name, facts);
+    AfterTreeChange();
+    if (!placement.inserted) {
+      return;
+    }
+    handler_.Element(
+        {placement.name, placement.ns, open, tag_.nameEnd, tag_.attributes, placement.kinds});
+    if (placement.ns == Namespace::kSvg && Is(placement.name, "style") && !styleOpen_ &&
+        tree_.Depth() > depth) {
+      styleOpen_ = true;
+      styleDepth_ = depth;
+      style_.Decode({}, at_, html::References::kNone);
+    }
+    if (placement.ns == Namespace::kHtml) {
+      HtmlText(placement);
+    }
+  }
+
+  // The text that follows an HTML element whose content is not markup.
+  void HtmlText(const html::Placement& placement) {
+    switch (placement.text) {
+      case TextState::kData:
+        return;
+      case TextState::kPlainText:
+        at_ = page_.size();
+        return;
+      case TextState::kScriptData:
+        at_ = ScriptEnd(at_);
+        return;
+      case TextState::kRcdata:
+      case TextState::kRawText:
+        break;
+    }
     const std::size_t start = at_;
-    std::size_t end = page_.size();
+    at_ = RawTextEnd(placement.name, start);
+    if (Is(placement.name, "style")) {
+      style_.Decode(page_.substr(start, at_ - start), start, html::References::kNone);
+      handler_.StyleSheet(style_);
+    }
+  }
+
+  // Whether an end tag of `name` starts at `at` ("</" included) and is one that ends raw text:
+  // the name in any case, then a space, "/" or ">".
+  bool EndTagAt(std::size_t at, std::string_view name) const {
+    const std::size_t after = at + 2 + name.size();
+    if (after >= page_.size() || page_[at] != '<' || page_[at + 1] != '/') {
+      return false;
+    }
+    const bool named = std::equal(name.begin(), name.end(), page_.begin() + at + 2,
+                                  [](char n, char c) { return n == Lower(c); });
+    return named && (IsSpace(page_[after]) || page_[after] == '/' || page_[after] == '>');
+  }
+
+  // Where the raw text from `start` ends: at its element's end tag, or the page's end.
+  std::size_t RawTextEnd(std::string_view name, std::size_t start) const {
     for (std::size_t close = page_.find("</", start); close != std::string_view::npos;
          close = page_.find("</", close + 2)) {
-      const std::size_t after = close + 2 + name.size();
-      if (after > page_.size()) {
-        break;
-      }
-      const bool named = std::equal(name.begin(), name.end(), page_.begin() + close + 2,
-                                    [](char n, char c) { return n == Lower(c); });
-      if (named && (after == page_.size() || IsSpace(page_[after]) || page_[after] == '/' ||
-                    page_[after] == '>')) {
-        end = close;
-        break;
+      poll_.At(close);
+      if (EndTagAt(close, name)) {
+        return close;
       }
     }
-    if (name == "style") {
-      handler_.StyleSheet(page_.substr(start, end - start), start);
+    return page_.size();
+  }
+
+  // Where a script's text from `start` ends, read as the tokenizer's script states read it: after
+  // "<!--" (escaped) a "<script" makes "</script>" end only the inner one (double-escaped) until
+  // "-->" or "</script" ends that.
+  std::size_t ScriptEnd(std::size_t start) const {
+    enum class State { kData, kEscaped, kDoubleEscaped } state = State::kData;
+    for (std::size_t at = page_.find_first_of("<-", start); at != std::string_view::npos;
+         at = page_.find_first_of("<-", at + 1)) {
+      poll_.At(at);
+      if (page_[at] == '-') {
+        if (state != State::kData && page_.substr(at, 3) == "-->") {
+          state = State::kData;
+          at += 2;
+        }
+        continue;
+      }
+      if (state == State::kData) {
+        if (EndTagAt(at, "script")) {
+          return at;
+        }
+        if (page_.substr(at, 4) == "<!--") {
+          state = State::kEscaped;
+          // "<!--->" and "<!-->" go back to plain script text at once.
+          at += 1;
+        }
+      } else if (state == State::kEscaped) {
+        if (EndTagAt(at, "script")) {
+          return at;
+        }
+        if (ScriptWordAt(at + 1)) {
+          state = State::kDoubleEscaped;
+        }
+      } else if (page_.substr(at, 2) == "</" && ScriptWordAt(at + 2)) {
+        state = State::kEscaped;
+      }
     }
-    at_ = end;
+    return page_.size();
+  }
+
+  // Whether "script" in any case starts at `at`, followed by a space, "/" or ">".
+  bool ScriptWordAt(std::size_t at) const {
+    constexpr std::string_view kScript = "script";
+    if (at + kScript.size() >= page_.size()) {
+      return false;
+    }
+    const bool named = std::equal(kScript.begin(), kScript.end(), page_.begin() + at,
+                                  [](char n, char c) { return n == Lower(c); });
+    const char after = page_[at + kScript.size()];
+    return named && (IsSpace(after) || after == '/' || after == '>');
+  }
+
+  void EndTag(std::size_t open) {
+    at_ = open + 2;
+    if (AtEnd()) {
+      return;  // "</" at the end is text
+    }
+    if (page_[at_] == '>') {
+      ++at_;  // "</>" is nothing
+      return;
+    }
+    if (!IsLetter(page_[at_])) {
+      SkipPast('>');  // a bogus comment
+      return;
+    }
+    endTag_.nameBuffer.clear();
+    bool copied = false;
+    endTag_.name = ReadName(endTag_.nameBuffer, false, copied);
+    if (!ReadAttributes(endTag_)) {
+      return;
+    }
+    tree_.EndTag(endTag_.name);
+    AfterTreeChange();
+  }
+
+  // An SVG style element's text ends when the element is closed.
+  void AfterTreeChange() {
+    if (styleOpen_ && tree_.Depth() <= styleDepth_) {
+      EndStyle();
+    }
+  }
+
+  void EndStyle() {
+    if (styleOpen_) {
+      styleOpen_ = false;
+      handler_.StyleSheet(style_);
+    }
+  }
+
+  // After "<!": a comment, a CDATA section in foreign content, or a doctype or other declaration,
+  // which ends at the next ">".
+  void Declaration(std::size_t open) {
+    if (page_.substr(open, 4) == "<!--") {
+      at_ = CommentEnd(open + 4);
+      return;
+    }
+    if (page_.substr(open, 9) == "<![CDATA[" && tree_.InForeignContent()) {
+      const std::size_t start = open + 9;
+      const std::size_t close = page_.find("]]>", start);
+      const std::size_t end = close == std::string_view::npos ? page_.size() : close;
+      const std::string_view text = page_.substr(start, end - start);
+      if (!textSettled_ &&
+          std::any_of(text.begin(), text.end(), [](char c) { return !IsSpace(c); })) {
+        tree_.Text(true);
+        textSettled_ = true;
+      }
+      if (styleOpen_) {
+        style_.Append(text, start, html::References::kNone);
+      }
+      at_ = close == std::string_view::npos ? page_.size() : close + 3;
+      return;
+    }
+    SkipPast('>');
+  }
+
+  // Just after the comment whose text starts at `from`, or the page's end for a comment left
+  // open. "-->" may use the dashes of "<!--" itself ("<!-->" and "<!--->" are whole comments), and
+  // "--!>" ends a comment too. Both endings are looked for in one pass, so that a page of many
+  // comments, each closed by one ending and without the other, is read once.
+  std::size_t CommentEnd(std::size_t from) const {
+    if (page_.substr(from, 1) == ">") {
+      return from + 1;
+    }
+    if (page_.substr(from, 2) == "->") {
+      return from + 2;
+    }
+    for (std::size_t dashes = page_.find("--", from); dashes != std::string_view::npos;
+         dashes = page_.find("--", dashes + 1)) {
+      poll_.At(dashes);
+      if (page_.substr(dashes + 2, 1) == ">") {
+        return dashes + 3;
+      }
+      if (page_.substr(dashes + 2, 2) == "!>") {
+        return dashes + 4;
+      }
+    }
+    return page_.size();
   }
 
   std::string_view page_;
   HtmlHandler& handler_;
+  StopPoll& poll_;
   std::size_t at_ = 0;
-  NameBuffer tagName_;
-  NameBuffer attributeName_;
+  html::TreeBuilder tree_;
+  // Whether text has yet shown the tree builder body content (which it needs to know only once).
+  bool textSettled_ = false;
+  Tag tag_;
+  Tag endTag_;
+  std::unordered_set<std::string> seen_;  // the attribute names of a tag of many
+  html::DecodedText decoded_;
+  // The text of the SVG style element open at depth styleDepth_, if one is.
+  bool styleOpen_ = false;
+  std::size_t styleDepth_ = 0;
+  html::DecodedText style_;
 };
 
 }  // namespace
 
-void ScanHtml(std::string_view page, HtmlHandler& handler) {
-  Scanner(page, handler).Run();
+void ScanHtml(std::string_view page, HtmlHandler& handler, StopPoll& poll) {
+  Scanner(page, handler, poll).Run();
 }
 
 }  // namespace bidquill

@@ -4,6 +4,7 @@
 // without regard to case.
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace bidquill::html {
@@ -26,6 +27,26 @@ inline bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix
   return text.size() >= lowerPrefix.size() &&
          std::equal(lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
                     [](char prefix, char c) { return prefix == Lower(c); });
+}
+
+// Whether two (short) names are the same, compared byte by byte without a call: names are
+// compared on every tag.
+inline bool Is(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether `name` is one of `names`.
+template <std::size_t N>
+bool IsOneOf(const std::array<std::string_view, N>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 }  // namespace bidquill::html

@@ -90,8 +90,14 @@ std::size_t WideBreakAt(CharacterForm form, std::string_view page, std::size_t a
 // it has counted the columns of that line.
 class Walker {
  public:
-  Walker(std::string_view page, CharacterForm form)
-      : page_(page), form_(form), lineStart_(DroppedMark(form, page)), counted_(lineStart_) {}
+  Walker(std::string_view page, CharacterForm form, StopPoll& poll)
+      : page_(page),
+        form_(form),
+        poll_(poll),
+        lineStart_(DroppedMark(form, page)),
+        counted_(lineStart_) {
+    poll_.Restart();
+  }
 
   TextPosition At(std::size_t target) {
     target = std::max(target, DroppedMark(form_, page_));
@@ -110,6 +116,7 @@ class Walker {
       ++line_;
       lineStart_ = counted_ = at + length;
       column_ = 1;
+      poll_.At(at);
     }
     CountTo(target);
     return {line_, column_};
@@ -166,6 +173,7 @@ class Walker {
 
   void CountTo(std::size_t target) {
     while (counted_ < target) {
+      poll_.At(counted_);
       const std::size_t length = CharacterLength(form_, page_, counted_);
       if (counted_ + length > target) {
         break;
@@ -177,6 +185,7 @@ class Walker {
 
   TextPosition WideAt(std::size_t target) {
     while (counted_ < target) {
+      poll_.At(counted_);
       if (const std::size_t length = WideBreakAt(form_, page_, counted_); length != 0) {
         if (counted_ + length > target) {
           break;
@@ -198,6 +207,7 @@ class Walker {
 
   std::string_view page_;
   CharacterForm form_;
+  StopPoll& poll_;
   std::size_t line_ = 1;
   std::size_t column_ = 1;
   std::size_t lineStart_;
@@ -268,10 +278,10 @@ std::size_t DroppedMark(CharacterForm form, std::string_view bytes) {
 }
 
 std::vector<TextPosition> PositionsOf(std::string_view page, CharacterForm form,
-                                      const std::vector<std::size_t>& offsets) {
+                                      const std::vector<std::size_t>& offsets, StopPoll& poll) {
   std::vector<TextPosition> positions;
   positions.reserve(offsets.size());
-  Walker walker(page, form);
+  Walker walker(page, form, poll);
   for (const std::size_t offset : offsets) {
     positions.push_back(walker.At(offset));
   }
@@ -289,19 +299,22 @@ std::size_t OffsetAfterCharacters(std::string_view page, CharacterForm form, std
   return at;
 }
 
-std::size_t CharacterCount(std::string_view page, CharacterForm form) {
+std::size_t CharacterCount(std::string_view page, CharacterForm form, StopPoll& poll) {
   std::size_t at = DroppedMark(form, page);
   if (form == CharacterForm::kSingleByte) {
     return page.size();
   }
-  if (form == CharacterForm::kUtf8 && IsValidUtf8(page)) {
+  poll.Restart();
+  if (form == CharacterForm::kUtf8 && IsValidUtf8(page, poll)) {
     // Every byte but the continuation bytes (10xxxxxx) starts a character. They are counted
     // eight at a time: a 1 in the low bit of each byte that is one, summed by a multiplication
     // into the top byte.
     constexpr std::uint64_t kLowBits = 0x0101'0101'0101'0101u;
     std::size_t continuations = 0;
     std::size_t i = at;
+    poll.Restart();
     for (; page.size() - i >= 8; i += 8) {
+      poll.At(i);
       std::uint64_t eight;
       std::memcpy(&eight, page.data() + i, 8);
       const std::uint64_t ones = (eight >> 7) & ~(eight >> 6) & kLowBits;
@@ -314,6 +327,7 @@ std::size_t CharacterCount(std::string_view page, CharacterForm form) {
   }
   std::size_t count = 0;
   for (; at < page.size(); ++count) {
+    poll.At(at);
     at += CharacterLength(form, page, at);
   }
   return count;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/stop_poll.h"
+
 namespace bidquill {
 
 // The ways an encoding cuts bytes into characters.
@@ -47,13 +49,15 @@ struct TextPosition {
 // found in one pass over the page up to the last of them. An offset inside a character or inside
 // a CR LF pair counts as the start of it.
 std::vector<TextPosition> PositionsOf(std::string_view page, CharacterForm form,
-                                      const std::vector<std::size_t>& offsets);
+                                      const std::vector<std::size_t>& offsets,
+                                      StopPoll& poll = StopPoll::None());
 
 // Where the page goes past `limit` characters: the offset of its character number limit + 1, or
 // the page's size when it has no more than `limit`.
 std::size_t OffsetAfterCharacters(std::string_view page, CharacterForm form, std::size_t limit);
 
 // The number of characters of the page.
-std::size_t CharacterCount(std::string_view page, CharacterForm form);
+std::size_t CharacterCount(std::string_view page, CharacterForm form,
+                           StopPoll& poll = StopPoll::None());
 
 }  // namespace bidquill

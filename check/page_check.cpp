@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "check/page_check_findings.h"
 #include "check/page_check_markup.h"
@@ -50,7 +51,7 @@ void CheckLength(std::string_view page, CharacterForm form, FindingList& finding
     return;
   }
   findings.Add(Rule::kTooLong, cut, CharacterLength(form, page, cut),
-               "The page has " + CountText(CharacterCount(page, form)) +
+               "The page has " + CountText(CharacterCount(page, form, findings.Poll())) +
                    " characters: marketplaces cut a description after " +
                    CountText(kMarketplaceMaxCharacters) + ", here");
 }
@@ -65,11 +66,27 @@ void CheckUndeclaredEncoding(std::string_view page, const EncodingKnown& isKnown
       encoding == kUtf8) {
     return;
   }
-  const std::size_t broken = ValidUtf8Length(page);
+  const std::size_t broken = ValidUtf8Length(page, findings.Poll());
   if (broken < page.size() && findings.Take(Rule::kUndeclaredEncoding, broken)) {
     findings.Add(Rule::kUndeclaredEncoding, broken, 1,
                  "The page is not UTF-8 and declares no encoding, so browsers must guess how to "
                  "read it: name its encoding in a <meta charset> element");
+  }
+}
+
+// A page that declares UTF-8 (and has no byte-order mark) but is not UTF-8: told at the first byte
+// that breaks it, when the template brought that byte in (typed text is told below).
+void CheckDeclaredUtf8(std::string_view page, const EncodingKnown& isKnown, FindingList& findings) {
+  if (page.starts_with("\xEF\xBB\xBF") || page.starts_with("\xFE\xFF") ||
+      page.starts_with("\xFF\xFE") || DeclaredEncoding(page, isKnown) != kUtf8) {
+    return;
+  }
+  const std::size_t broken = ValidUtf8Length(page, findings.Poll());
+  if (broken < page.size() && findings.OriginAt(broken).source == PageSource::kTemplate &&
+      findings.Take(Rule::kMixedEncodings, broken)) {
+    findings.Add(Rule::kMixedEncodings, broken, 1,
+                 "The page declares UTF-8, but this byte is not UTF-8: the text here will show "
+                 "garbled");
   }
 }
 
@@ -90,7 +107,7 @@ void CheckMixedEncodings(std::string_view page, const std::string& encoding,
         const std::string_view bytes =
             page.substr(runs[i].begin, RunEnd(runs, i, page.size()) - runs[i].begin);
         if (FirstNonAscii(bytes) != std::string_view::npos) {
-          const bool utf8 = ValidUtf8Length(bytes) == bytes.size();
+          const bool utf8 = ValidUtf8Length(bytes, findings.Poll()) == bytes.size();
           found = found.value_or(true) && utf8;
         }
       }
@@ -111,7 +128,7 @@ void CheckMixedEncodings(std::string_view page, const std::string& encoding,
     if (first == std::string_view::npos) {
       continue;
     }
-    const bool typedUtf8 = ValidUtf8Length(bytes) == bytes.size();
+    const bool typedUtf8 = ValidUtf8Length(bytes, findings.Poll()) == bytes.size();
     std::string message;
     if (typedUtf8 && !readAsUtf8) {
       message = "Text typed here is UTF-8, but the page is read as " + encoding +
@@ -180,16 +197,20 @@ void CheckUnusedLinks(std::string_view page, const TListing& listing, const Page
 }  // namespace
 
 std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
-                               const PageTrace& trace, const EncodingKnown& isKnown) {
-  FindingList findings(trace.origins);
-  const std::string encoding = PageEncoding(page, isKnown);
+                               const PageTrace& trace, const EncodingKnown& isKnown,
+                               std::stop_token stop) {
+  StopPoll poll(std::move(stop));
+  FindingList findings(trace.origins, poll);
+  const std::string encoding = PageEncoding(page, isKnown, poll);
   const CharacterForm form = FormOfEncoding(encoding);
   check::CheckMarkup(page, findings);
   CheckLength(page, form, findings);
   check::CheckTokens(page, findings);
+  poll.Now();
   CheckEmptySpots(trace.emptySpots, listing, findings);
   CheckUnusedLinks(page, listing, trace, findings);
   CheckUndeclaredEncoding(page, isKnown, encoding, findings);
+  CheckDeclaredUtf8(page, isKnown, findings);
   CheckMixedEncodings(page, encoding, trace.origins, findings);
   return findings.Finish(page, form);
 }

@@ -5,12 +5,17 @@
 // that brought it in.
 //
 // The rules, by their ids:
-//   active-content (error): script, iframe, frame, frameset, object, embed, applet, form and the
-//     form controls, base, meta http-equiv="refresh", any on... event attribute, javascript: and
-//     vbscript: addresses, and data: addresses of anything but images;
+//   active-content (error): script (also in SVG), iframe, frame, frameset, portal, object, embed,
+//     applet, form and the form controls, base, link rel=import, meta http-equiv="refresh", any
+//     on... event attribute, javascript: and vbscript: addresses (also those an SVG animate or
+//     set element gives href), data: addresses of anything but images and of SVG images, and the
+//     CSS script hooks expression(, behavior: and -moz-binding:;
 //   insecure-resource (error): http:// in what the page loads (src, srcset, background, poster,
-//     data, <link href>, CSS url(...) and @import in style attributes and style elements);
-//     ordinary links (<a href>) may be http://;
+//     data, <link href>, SVG use, image and feImage href, CSS url(...), @import and image-set()
+//     in style attributes and style elements); ordinary links (<a href>) may be http://;
+// The markup is read as a browser reads it (see html_scan.h): what a browser drops is not
+// reported, and character references, CSS escapes and the URL parser's reading of addresses
+// are taken into account.
 //   too-long (error): more than kMarketplaceMaxCharacters characters, as the page decodes;
 //   near-token (warning): %word% that is no token but close to one (case, spaces, hyphens, a
 //     plural, one letter off, two in the longer words), naming the token probably meant;
@@ -19,7 +24,9 @@
 //     seller chose no image), an empty colour or address in the body tag or the image tag;
 //   unused-link (warning): a picture link that went into no %picture%;
 //   undeclared-encoding (warning): a page that is not UTF-8 and declares no encoding;
-//   mixed-encodings (warning): typed non-ASCII text in another encoding than the page is read in.
+//   mixed-encodings (warning): typed non-ASCII text in another encoding than the page is read in,
+//     a page that declares UTF-8 but is not, and a meta element that declares another encoding
+//     than one before it.
 //
 // Positions. Lines and columns count as the source window shows the decoded page (see
 // page_characters.h): a column is a character, not a byte, so that the window can select the
@@ -31,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,13 +80,20 @@ struct Finding {
   TextPosition end;    // of offset + length
   Origin origin;
   TagSetting setting = TagSetting::kNone;
+  // For the rules read from markup: the element it is about in lower case (as the browser names
+  // it), and its attribute, empty when the finding is about the element itself or the CSS of a
+  // style element.
+  std::string element;
+  std::string attribute;
 };
 
 // Checks a built page made from `listing`; the findings come in page order. The page is read in
 // the encoding the page encoding rule gives (see page_encoding.h), with `isKnown` telling which
 // encodings there are.
+// A stop request ends the check with BuildCancelled within a few milliseconds.
 std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
-                               const PageTrace& trace, const EncodingKnown& isKnown);
+                               const PageTrace& trace, const EncodingKnown& isKnown,
+                               std::stop_token stop = {});
 
 // "error" or "warning".
 const char* SeverityName(Severity severity);

@@ -90,7 +90,7 @@ std::vector<Finding> FindingList::Finish(std::string_view page, CharacterForm fo
   for (std::size_t i = 0; i < order.size(); ++i) {
     sorted[i] = offsets[order[i]];
   }
-  const std::vector<TextPosition> positions = PositionsOf(page, form, sorted);
+  const std::vector<TextPosition> positions = PositionsOf(page, form, sorted, poll_);
   for (std::size_t i = 0; i < order.size(); ++i) {
     Finding& finding = findings_[order[i] / 2];
     (order[i] % 2 == 0 ? finding.begin : finding.end) = positions[i];

@@ -30,7 +30,11 @@ inline constexpr std::size_t kRules = 9;
 // counting it.
 class FindingList {
  public:
-  explicit FindingList(const std::vector<OriginRun>& origins) : origins_(origins) {}
+  FindingList(const std::vector<OriginRun>& origins, StopPoll& poll)
+      : origins_(origins), poll_(poll) {}
+
+  // Where the rules look at a stop request as they go through the page.
+  StopPoll& Poll() { return poll_; }
 
   // Whether a finding of the rule at `offset` is to be added; counts it when not.
   bool Take(Rule rule, std::size_t offset);
@@ -52,6 +56,7 @@ class FindingList {
   };
 
   const std::vector<OriginRun>& origins_;
+  StopPoll& poll_;
   std::vector<Finding> findings_;
   std::array<std::size_t, kRules> kept_{};
   std::array<LeftOut, kRules> leftOut_{};

@@ -4,13 +4,19 @@
 #include <array>
 #include <string>
 
+#include "check/css_reading.h"
+#include "check/element_table.h"
 #include "check/html_scan.h"
 #include "check/html_text.h"
+#include "check/page_encoding.h"
+#include "check/url_reading.h"
 
 namespace bidquill::check {
 namespace {
 
-using html::Lower;
+using html::Is;
+using html::IsSpace;
+using html::Namespace;
 using html::StartsWithNoCase;
 
 struct ElementRule {
@@ -18,11 +24,12 @@ struct ElementRule {
   std::string_view what;  // follows the tag in the message
 };
 
-constexpr std::array<ElementRule, 14> kActiveElements = {{
+constexpr std::array<ElementRule, 15> kActiveElements = {{
     {"script", "runs a script: marketplaces strip it or refuse the page"},
     {"iframe", "loads another page into this one: marketplaces do not allow frames"},
     {"frame", "loads another page into this one: marketplaces do not allow frames"},
     {"frameset", "loads other pages into this one: marketplaces do not allow frames"},
+    {"portal", "loads another page into this one: marketplaces do not allow frames"},
     {"object", "embeds a plug-in: marketplaces do not allow plug-in content"},
     {"embed", "embeds a plug-in: marketplaces do not allow plug-in content"},
     {"applet", "embeds a Java applet: marketplaces do not allow plug-in content"},
@@ -40,206 +47,309 @@ constexpr std::array<std::string_view, 14> kAddressAttributes = {
     "href",     "src",  "action", "formaction", "background", "poster", "data",
     "codebase", "cite", "lowsrc", "dynsrc",     "longdesc",   "ping",   "xlink:href"};
 
-bool IsSpaceOrControl(char c) {
-  return static_cast<unsigned char>(c) <= 0x20;
+std::string_view TrimAsciiWhitespace(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsSpace(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
 }
 
-// The character a reference at text[at] ("&#106;", "&#x6A;", "&colon;", "&Tab;", "&NewLine;")
-// stands for, and its length; nothing (length 0) for anything else.
-struct Reference {
-  char character = 0;
-  std::size_t length = 0;
-};
-
-Reference ReadReference(std::string_view text, std::size_t at) {
-  static constexpr std::pair<std::string_view, char> kNamed[] = {
-      {"&colon;", ':'}, {"&tab;", '\t'}, {"&newline;", '\n'}};
-  for (const auto& [name, character] : kNamed) {
-    if (StartsWithNoCase(text.substr(at), name)) {
-      return {character, name.size()};
-    }
-  }
-  if (text.substr(at, 2) != "&#") {
-    return {};
-  }
-  std::size_t i = at + 2;
-  const bool hex = i < text.size() && Lower(text[i]) == 'x';
-  i += hex ? 1 : 0;
-  unsigned value = 0;
-  const std::size_t digitsStart = i;
-  for (; i < text.size() && i - digitsStart < 8; ++i) {
-    const char c = Lower(text[i]);
-    const int digit = c >= '0' && c <= '9'          ? c - '0'
-                      : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                    : -1;
-    if (digit < 0) {
-      break;
-    }
-    value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
-  }
-  if (i == digitsStart || value > 0x7F) {
-    return {};
-  }
-  return {static_cast<char>(value), i - at + (i < text.size() && text[i] == ';' ? 1 : 0)};
-}
-
-// The scheme of an address in lower case, read as a browser reads it: spaces and control
-// characters before it are dropped, tabs and line breaks inside it too, and (in attribute values)
-// character references stand for their characters. Empty when the address has no scheme.
-std::string SchemeOf(std::string_view address, bool references) {
+// Whether the space-separated list holds the word, in any case.
+bool HasWord(std::string_view list, std::string_view lowerWord) {
   std::size_t at = 0;
-  while (at < address.size() && IsSpaceOrControl(address[at])) {
-    ++at;
+  while (at < list.size()) {
+    while (at < list.size() && IsSpace(list[at])) {
+      ++at;
+    }
+    std::size_t end = at;
+    while (end < list.size() && !IsSpace(list[end])) {
+      ++end;
+    }
+    const std::string_view word = list.substr(at, end - at);
+    if (word.size() == lowerWord.size() && StartsWithNoCase(word, lowerWord)) {
+      return true;
+    }
+    at = end;
   }
-  std::string scheme;
-  // Schemes of interest are short; a long run without ":" is no scheme of interest.
-  constexpr std::size_t kLongestRead = 64;
-  for (const std::size_t start = at; at < address.size() && at - start < kLongestRead;) {
-    char c = address[at];
-    std::size_t length = 1;
-    if (c == '&' && references) {
-      const Reference reference = ReadReference(address, at);
-      if (reference.length != 0) {
-        c = reference.character;
-        length = reference.length;
-      }
-    }
-    at += length;
-    if (c == '\t' || c == '\n' || c == '\r') {
-      continue;
-    }
-    if (c == ':') {
-      return scheme;
-    }
-    const char lower = Lower(c);
-    if (!((lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9' && !scheme.empty()) || c == '+' ||
-          c == '-' || c == '.')) {
-      return {};
-    }
-    scheme += lower;
-  }
-  return {};
+  return false;
 }
 
-// Whether a data: address holds an image: its media type starts with "image/".
-bool IsImageData(std::string_view address) {
-  const std::size_t colon = address.find(':');
-  std::size_t at = colon + 1;
-  while (at < address.size() && IsSpaceOrControl(address[at])) {
-    ++at;
-  }
-  return StartsWithNoCase(address.substr(at), "image/");
-}
-
-class MarkupRules : public HtmlHandler {
+class MarkupRules : public HtmlHandler, public css::CssHandler {
  public:
   explicit MarkupRules(FindingList& findings) : findings_(findings) {}
 
-  void StartTag(std::string_view name, std::size_t at, std::size_t nameEnd) override {
-    const auto rule = std::find_if(kActiveElements.begin(), kActiveElements.end(),
-                                   [name](const ElementRule& r) { return r.name == name; });
-    if (rule == kActiveElements.end() || !findings_.Take(Rule::kActiveContent, at)) {
+  void Element(const HtmlElement& element) override {
+    element_ = &element;
+    CheckElement(element);
+    if (element.ns == Namespace::kHtml && Is(element.name, "meta")) {
+      CheckDeclaredEncoding(element);
+    }
+    const bool animatesAddress = IsAnimation(element) && AnimatesAddress(element);
+    for (const HtmlAttribute& attribute : element.attributes) {
+      CheckAttribute(element, attribute, animatesAddress);
+    }
+    element_ = nullptr;
+  }
+
+  void StyleSheet(const html::DecodedText& text) override { CheckStyle(text, "style", ""); }
+
+  void Address(std::string_view what, const std::string& address, std::size_t begin,
+               std::size_t end) override {
+    const std::size_t at = css_->PageOffset(begin);
+    const std::size_t length = css_->PageOffset(end) - at;
+    const html::AddressStart start = html::ReadAddressStart(address);
+    // An image in CSS runs nothing, whatever its type: only script addresses are active there.
+    if (html::RunsScript(start)) {
+      if (findings_.Take(Rule::kActiveContent, at)) {
+        Note(findings_.Add(Rule::kActiveContent, at, length,
+                           std::string(what) + " holds a " + start.scheme +
+                               ": address, which runs a script: marketplaces strip it"),
+             cssElement_, cssAttribute_);
+      }
+    } else if (Is(start.scheme, "http")) {
+      if (findings_.Take(Rule::kInsecureResource, at)) {
+        Note(findings_.Add(
+                 Rule::kInsecureResource, at, length,
+                 std::string(what) +
+                     " loads an insecure http:// address: marketplaces refuse it, use https://"),
+             cssElement_, cssAttribute_);
+      }
+    }
+  }
+
+  void ScriptHook(std::string_view what, std::size_t begin, std::size_t end) override {
+    const std::size_t at = css_->PageOffset(begin);
+    if (findings_.Take(Rule::kActiveContent, at)) {
+      Note(findings_.Add(Rule::kActiveContent, at, css_->PageOffset(end) - at,
+                         "The CSS " + std::string(what) +
+                             " runs a script in some browsers: marketplaces strip it"),
+           cssElement_, cssAttribute_);
+    }
+  }
+
+ private:
+  static void Note(Finding& finding, std::string_view element, std::string_view attribute) {
+    finding.element = element;
+    finding.attribute = attribute;
+  }
+
+  void NoteHere(Finding& finding, const HtmlAttribute* attribute) {
+    Note(finding, element_->name, attribute == nullptr ? std::string_view() : attribute->name);
+  }
+
+  const HtmlAttribute* Find(const HtmlElement& element, std::string_view name) const {
+    for (const HtmlAttribute& attribute : element.attributes) {
+      if (attribute.name == name) {
+        return &attribute;
+      }
+    }
+    return nullptr;
+  }
+
+  // The value of an attribute with its references decoded.
+  std::string_view Decoded(const HtmlAttribute& attribute) {
+    decoded_.Decode(attribute.value, attribute.valueAt, html::References::kAttribute);
+    return decoded_.Text();
+  }
+
+  void CheckElement(const HtmlElement& element) {
+    std::string_view what;
+    if (element.ns == Namespace::kHtml && (element.kinds & html::kActive) != 0) {
+      const auto rule = std::find_if(kActiveElements.begin(), kActiveElements.end(),
+                                     [&](const ElementRule& r) { return r.name == element.name; });
+      what = rule != kActiveElements.end() ? rule->what : std::string_view();
+    } else if (element.ns == Namespace::kHtml && Is(element.name, "link")) {
+      {
+        if (const HtmlAttribute* rel = Find(element, "rel");
+            rel != nullptr && HasWord(Decoded(*rel), "import")) {
+          what = "imports another page into this one: marketplaces do not allow it";
+        }
+      }
+    } else if (element.ns == Namespace::kSvg && Is(element.name, "script")) {
+      what = kActiveElements[0].what;
+    }
+    if (what.empty() || !findings_.Take(Rule::kActiveContent, element.at)) {
       return;
     }
     std::string message = "<";
-    message.append(name).append("> ").append(rule->what);
-    findings_.Add(Rule::kActiveContent, at, nameEnd - at, std::move(message));
+    message.append(element.name).append("> ").append(what);
+    NoteHere(findings_.Add(Rule::kActiveContent, element.at, element.nameEnd - element.at,
+                           std::move(message)),
+             nullptr);
   }
 
-  void Attribute(std::string_view tag, const HtmlAttribute& attribute) override {
+  // A meta element that declares another encoding than one before it.
+  void CheckDeclaredEncoding(const HtmlElement& element) {
+    std::string label;
+    if (const HtmlAttribute* charset = Find(element, "charset")) {
+      label = Decoded(*charset);
+    } else if (const HtmlAttribute* pragma = Find(element, "http-equiv");
+               pragma != nullptr &&
+               StartsWithNoCase(TrimAsciiWhitespace(Decoded(*pragma)), "content-type")) {
+      if (const HtmlAttribute* content = Find(element, "content")) {
+        std::string lower(Decoded(*content));
+        std::transform(lower.begin(), lower.end(), lower.begin(), html::Lower);
+        label = CharsetInContent(lower);
+      }
+    }
+    const std::string encoding = EncodingOfLabel(label);
+    if (encoding.empty()) {
+      return;
+    }
+    if (declared_.empty()) {
+      declared_ = encoding;
+    } else if (encoding != declared_ && findings_.Take(Rule::kMixedEncodings, element.at)) {
+      NoteHere(findings_.Add(Rule::kMixedEncodings, element.at, element.nameEnd - element.at,
+                             "This <meta> declares the encoding " + encoding +
+                                 ", but one before it declares " + declared_ +
+                                 ": browsers read the page in the first"),
+               nullptr);
+    }
+  }
+
+  static bool IsAnimation(const HtmlElement& element) {
+    return element.ns == Namespace::kSvg &&
+           (Is(element.name, "animate") || Is(element.name, "set"));
+  }
+
+  // Whether an animation element changes an address: attributeName="href" or "xlink:href".
+  bool AnimatesAddress(const HtmlElement& element) {
+    const HtmlAttribute* name = Find(element, "attributename");
+    if (name == nullptr) {
+      return false;
+    }
+    const std::string_view target = TrimAsciiWhitespace(Decoded(*name));
+    return Is(target, "href") || Is(target, "xlink:href");
+  }
+
+  // Whether the address in this attribute is loaded with the page, not just linked to.
+  static bool Loads(const HtmlElement& element, std::string_view name) {
+    if (element.ns == Namespace::kSvg) {
+      return (Is(name, "href") || Is(name, "xlink:href")) &&
+             (Is(element.name, "use") || Is(element.name, "image") || Is(element.name, "feimage"));
+    }
+    return Is(name, "src") || Is(name, "background") || Is(name, "poster") || Is(name, "lowsrc") ||
+           Is(name, "dynsrc") || (Is(name, "data") && Is(element.name, "object")) ||
+           (Is(name, "href") && Is(element.name, "link"));
+  }
+
+  void CheckAttribute(const HtmlElement& element, const HtmlAttribute& attribute,
+                      bool animatesAddress) {
     const std::string_view name = attribute.name;
     if (name.size() > 2 && name.starts_with("on")) {
       if (findings_.Take(Rule::kActiveContent, attribute.nameAt)) {
-        findings_.Add(
-            Rule::kActiveContent, attribute.nameAt, attribute.end - attribute.nameAt,
-            "The event attribute " + std::string(name) + " runs a script: marketplaces strip it");
+        NoteHere(
+            findings_.Add(Rule::kActiveContent, attribute.nameAt, attribute.end - attribute.nameAt,
+                          "The event attribute " + std::string(name) +
+                              " runs a script: marketplaces strip it"),
+            &attribute);
       }
-    } else if (tag == "meta" && name == "http-equiv") {
+    } else if (element.ns == Namespace::kHtml && Is(element.name, "meta") &&
+               Is(name, "http-equiv")) {
       CheckRefresh(attribute);
-    } else if (name == "style") {
-      CheckStyle(attribute.value, attribute.valueAt, true);
-    } else if (name == "srcset") {
+    } else if (Is(name, "style")) {
+      decoded_.Decode(attribute.value, attribute.valueAt, html::References::kAttribute);
+      CheckStyle(decoded_, element.name, "style");
+    } else if (Is(name, "srcset")) {
       CheckSourceSet(attribute);
+    } else if (animatesAddress && (Is(name, "values") || Is(name, "to") || Is(name, "from"))) {
+      CheckAnimatedAddresses(attribute);
     } else if (std::find(kAddressAttributes.begin(), kAddressAttributes.end(), name) !=
                kAddressAttributes.end()) {
       if (attribute.value.empty()) {
-        CheckEmptySetting(tag, attribute);
+        CheckEmptySetting(element.name, attribute);
       } else {
-        CheckAddress(attribute.value, attribute.valueAt, Loads(tag, name), name, true);
+        CheckAddress(Decoded(attribute), attribute, Loads(element, name));
       }
-    } else if (tag == "body" && attribute.value.empty()) {
-      CheckEmptySetting(tag, attribute);
+    } else if (Is(element.name, "body") && attribute.value.empty()) {
+      CheckEmptySetting(element.name, attribute);
     }
-  }
-
-  void StyleSheet(std::string_view text, std::size_t at) override { CheckStyle(text, at, false); }
-
- private:
-  // Whether the address in this attribute is loaded with the page, not just linked to.
-  static bool Loads(std::string_view tag, std::string_view name) {
-    return name == "src" || name == "background" || name == "poster" || name == "lowsrc" ||
-           name == "dynsrc" || (name == "data" && tag == "object") ||
-           (name == "href" && tag == "link");
   }
 
   void CheckRefresh(const HtmlAttribute& attribute) {
-    std::string_view value = attribute.value;
-    while (!value.empty() && IsSpaceOrControl(value.front())) {
-      value.remove_prefix(1);
-    }
-    while (!value.empty() && IsSpaceOrControl(value.back())) {
-      value.remove_suffix(1);
-    }
+    const std::string_view value = TrimAsciiWhitespace(Decoded(attribute));
     if (value.size() == 7 && StartsWithNoCase(value, "refresh") &&
         findings_.Take(Rule::kActiveContent, attribute.nameAt)) {
-      findings_.Add(Rule::kActiveContent, attribute.nameAt, attribute.end - attribute.nameAt,
-                    "<meta http-equiv=\"refresh\"> sends the buyer to another page: marketplaces "
-                    "do not allow it");
+      NoteHere(
+          findings_.Add(Rule::kActiveContent, attribute.nameAt, attribute.end - attribute.nameAt,
+                        "<meta http-equiv=\"refresh\"> sends the buyer to another page: "
+                        "marketplaces do not allow it"),
+          &attribute);
     }
   }
 
-  // `what` names the attribute or the CSS construct the address is in.
-  void CheckAddress(std::string_view address, std::size_t at, bool loads, std::string_view what,
-                    bool references) {
-    const std::string scheme = SchemeOf(address, references);
-    if (scheme == "javascript" || scheme == "vbscript") {
+  // An address in an attribute value; the finding covers the value as written.
+  void CheckAddress(std::string_view address, const HtmlAttribute& attribute, bool loads) {
+    CheckAddressAt(address, attribute.valueAt, attribute.value.size(), attribute, loads);
+  }
+
+  void CheckAddressAt(std::string_view address, std::size_t at, std::size_t length,
+                      const HtmlAttribute& attribute, bool loads) {
+    const html::AddressStart start = html::ReadAddressStart(address);
+    const std::string what(attribute.name);
+    if (html::RunsScript(start)) {
       if (findings_.Take(Rule::kActiveContent, at)) {
-        findings_.Add(Rule::kActiveContent, at, address.size(),
-                      std::string(what) + " holds a " + scheme +
-                          ": address, which runs a script: marketplaces strip it");
+        NoteHere(findings_.Add(Rule::kActiveContent, at, length,
+                               what + " holds a " + start.scheme +
+                                   ": address, which runs a script: marketplaces strip it"),
+                 &attribute);
       }
-    } else if (scheme == "data") {
-      if (!IsImageData(address) && findings_.Take(Rule::kActiveContent, at)) {
-        findings_.Add(
-            Rule::kActiveContent, at, address.size(),
-            std::string(what) + " holds a data: address that is no image: marketplaces strip it");
+    } else if (html::IsActiveData(start)) {
+      if (findings_.Take(Rule::kActiveContent, at)) {
+        NoteHere(findings_.Add(Rule::kActiveContent, at, length,
+                               what + (Is(start.mediaType, "image/svg+xml")
+                                           ? " holds a data: address of an SVG image, which can "
+                                             "run scripts: marketplaces strip it"
+                                           : " holds a data: address that is no image: "
+                                             "marketplaces strip it")),
+                 &attribute);
       }
-    } else if (scheme == "http" && loads) {
+    } else if (Is(start.scheme, "http") && loads) {
       if (findings_.Take(Rule::kInsecureResource, at)) {
         Finding& finding = findings_.Add(
-            Rule::kInsecureResource, at, address.size(),
-            std::string(what) +
-                " loads an insecure http:// address: marketplaces refuse it, use https://");
-        if (what == "background" && finding.origin.source == PageSource::kBodyTag) {
+            Rule::kInsecureResource, at, length,
+            what + " loads an insecure http:// address: marketplaces refuse it, use https://");
+        NoteHere(finding, &attribute);
+        if (Is(what, "background") && finding.origin.source == PageSource::kBodyTag) {
           finding.setting = TagSetting::kBackgroundImage;
-        } else if (what == "src" && finding.origin.source == PageSource::kImageTag) {
+        } else if (Is(what, "src") && finding.origin.source == PageSource::kImageTag) {
           finding.setting = TagSetting::kImageAddress;
         }
       }
     }
   }
 
+  // The values an animation gives an address: one in "to" and "from", a ";"-separated list in
+  // "values".
+  void CheckAnimatedAddresses(const HtmlAttribute& attribute) {
+    decoded_.Decode(attribute.value, attribute.valueAt, html::References::kAttribute);
+    const std::string value(decoded_.Text());
+    std::size_t at = 0;
+    while (at <= value.size()) {
+      const std::size_t end = std::min(value.find(';', at), value.size());
+      const std::size_t rawAt = decoded_.PageOffset(at);
+      CheckAddressAt(std::string_view(value).substr(at, end - at), rawAt,
+                     decoded_.PageOffset(end) - rawAt, attribute, false);
+      at = end + 1;
+    }
+  }
+
   // The candidates of a srcset: addresses up to a space, each followed by descriptors up to a
   // comma.
   void CheckSourceSet(const HtmlAttribute& attribute) {
-    const std::string_view value = attribute.value;
+    html::DecodedText decoded;
+    decoded.Decode(attribute.value, attribute.valueAt, html::References::kAttribute);
+    const std::string_view value = decoded.Text();
     std::size_t at = 0;
     while (at < value.size()) {
-      while (at < value.size() && (IsSpaceOrControl(value[at]) || value[at] == ',')) {
+      while (at < value.size() && (IsSpace(value[at]) || value[at] == ',')) {
         ++at;
       }
       const std::size_t start = at;
-      while (at < value.size() && !IsSpaceOrControl(value[at])) {
+      while (at < value.size() && !IsSpace(value[at])) {
         ++at;
       }
       std::size_t end = at;
@@ -247,8 +357,9 @@ class MarkupRules : public HtmlHandler {
         --end;
       }
       if (end > start) {
-        CheckAddress(value.substr(start, end - start), attribute.valueAt + start, true, "srcset",
-                     true);
+        const std::size_t rawAt = decoded.PageOffset(start);
+        CheckAddressAt(value.substr(start, end - start), rawAt, decoded.PageOffset(end) - rawAt,
+                       attribute, true);
       }
       if (end == at) {
         // Descriptors follow, up to the next comma.
@@ -258,38 +369,14 @@ class MarkupRules : public HtmlHandler {
     }
   }
 
-  // The addresses of url(...) and @import in CSS.
-  void CheckStyle(std::string_view css, std::size_t base, bool references) {
-    for (std::size_t at = 0; at < css.size(); ++at) {
-      const char c = Lower(css[at]);
-      std::size_t start;
-      const char* what;
-      if (c == 'u' && StartsWithNoCase(css.substr(at), "url(")) {
-        start = at + 4;
-        what = "url()";
-      } else if (c == '@' && StartsWithNoCase(css.substr(at), "@import")) {
-        start = at + 7;
-        what = "@import";
-      } else {
-        continue;
-      }
-      while (start < css.size() && IsSpaceOrControl(css[start])) {
-        ++start;
-      }
-      std::size_t end = start;
-      if (start < css.size() && (css[start] == '"' || css[start] == '\'')) {
-        const char quote = css[start++];
-        const std::size_t close = css.find(quote, start);
-        end = close == std::string_view::npos ? css.size() : close;
-      } else {
-        while (end < css.size() && css[end] != ')' && css[end] != ';' &&
-               !IsSpaceOrControl(css[end])) {
-          ++end;
-        }
-      }
-      CheckAddress(css.substr(start, end - start), base + start, true, what, references);
-      at = std::max(at, end);
-    }
+  // The addresses and script hooks of CSS, in a style attribute or a style element.
+  void CheckStyle(const html::DecodedText& text, std::string_view element,
+                  std::string_view attribute) {
+    css_ = &text;
+    cssElement_ = element;
+    cssAttribute_ = attribute;
+    css::ReadCss(text.Text(), *this);
+    css_ = nullptr;
   }
 
   // An empty colour or address that the body tag or the image tag brought in.
@@ -317,22 +404,29 @@ class MarkupRules : public HtmlHandler {
       if (empty.tag == tag && empty.name == attribute.name &&
           findings_.OriginAt(attribute.nameAt).source == empty.source &&
           findings_.Take(Rule::kEmptyValue, attribute.nameAt)) {
-        findings_
-            .Add(Rule::kEmptyValue, attribute.nameAt, attribute.end - attribute.nameAt,
-                 empty.message)
-            .setting = empty.setting;
+        Finding& finding = findings_.Add(Rule::kEmptyValue, attribute.nameAt,
+                                         attribute.end - attribute.nameAt, empty.message);
+        finding.setting = empty.setting;
+        NoteHere(finding, &attribute);
       }
     }
   }
 
   FindingList& findings_;
+  const HtmlElement* element_ = nullptr;
+  std::string declared_;  // the encoding the first meta element declares
+  html::DecodedText decoded_;
+  // The CSS being read, and the element and attribute it is in.
+  const html::DecodedText* css_ = nullptr;
+  std::string_view cssElement_;
+  std::string_view cssAttribute_;
 };
 
 }  // namespace
 
 void CheckMarkup(std::string_view page, FindingList& findings) {
   MarkupRules rules(findings);
-  ScanHtml(page, rules);
+  ScanHtml(page, rules, findings.Poll());
 }
 
 }  // namespace bidquill::check

@@ -66,17 +66,48 @@ std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit) 
 }
 
 // The token a %word% probably means, or empty text when it is close to none.
+// The letters a word holds, one bit each.
+std::uint32_t LetterSet(std::string_view letters) {
+  std::uint32_t set = 0;
+  for (const char c : letters) {
+    set |= std::uint32_t{1} << (c - 'a');
+  }
+  return set;
+}
+
+// Whether more than `count` bits are set.
+bool MoreThan(std::uint32_t bits, std::size_t count) {
+  for (std::size_t i = 0; i < count && bits != 0; ++i) {
+    bits &= bits - 1;
+  }
+  return bits != 0;
+}
+
 std::string_view MeantToken(std::string_view inside) {
   const std::string letters = Letters(inside);
   if (letters.size() < 3) {
     return {};
   }
+  static const auto kTokenLetters = [] {
+    std::array<std::uint32_t, std::size(kTokens)> sets{};
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      sets[i] = LetterSet(kTokens[i].substr(1, kTokens[i].size() - 2));
+    }
+    return sets;
+  }();
+  const std::uint32_t set = LetterSet(letters);
   std::string_view best;
   std::size_t bestDistance = 3;
-  for (const std::string_view token : kTokens) {
+  for (std::size_t i = 0; i < std::size(kTokens); ++i) {
+    const std::string_view token = kTokens[i];
     const std::string_view word = token.substr(1, token.size() - 2);
     // Short words are one letter off at most: two would make a token of many ordinary words.
     const std::size_t allowed = word.size() >= 7 ? 2 : 1;
+    // Each letter one word has and the other lacks takes a step at least: most words are told
+    // apart by that alone, without the table of the distance.
+    if (MoreThan(set & ~kTokenLetters[i], allowed) || MoreThan(kTokenLetters[i] & ~set, allowed)) {
+      continue;
+    }
     const std::size_t distance = Distance(letters, word, allowed);
     if (distance <= allowed && distance < bestDistance) {
       best = token;
@@ -86,11 +117,42 @@ std::string_view MeantToken(std::string_view inside) {
   return best;
 }
 
+// The token each of the last few %word%s meant, so that a word a page repeats (a misspelt token
+// written on every line) is weighed once.
+class MeantTokens {
+ public:
+  std::string_view Of(std::string_view inside) {
+    if (inside.empty()) {
+      return {};
+    }
+    Slot& slot =
+        slots_[(inside.size() * 31 + static_cast<unsigned char>(inside.front())) % slots_.size()];
+    if (!slot.filled || slot.inside != inside) {
+      slot.inside.assign(inside);
+      slot.meant = MeantToken(inside);
+      slot.filled = true;
+    }
+    return slot.meant;
+  }
+
+ private:
+  struct Slot {
+    bool filled = false;
+    std::string inside;
+    std::string_view meant;
+  };
+  std::array<Slot, 16> slots_;
+};
+
 }  // namespace
 
 void CheckTokens(std::string_view page, FindingList& findings) {
+  MeantTokens meantTokens;
+  StopPoll& poll = findings.Poll();
+  poll.Restart();
   std::size_t open = page.find('%');
   while (open != std::string_view::npos) {
+    poll.At(open);
     const std::size_t close = page.substr(open + 1, kLongestInside + 1).find('%');
     if (close == std::string_view::npos) {
       open = page.find('%', open + 1);
@@ -104,7 +166,7 @@ void CheckTokens(std::string_view page, FindingList& findings) {
                      std::string(written) + " is still in the page: nothing filled it in");
       }
       open = page.find('%', end);
-    } else if (const std::string_view meant = MeantToken(written.substr(1, written.size() - 2));
+    } else if (const std::string_view meant = meantTokens.Of(written.substr(1, written.size() - 2));
                !meant.empty()) {
       if (findings.Take(Rule::kNearToken, open)) {
         findings.Add(

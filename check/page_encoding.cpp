@@ -97,18 +97,10 @@ constexpr LabelReading kLabelReadings[] = {
 };
 
 // The encoding a declared label stands for, or nothing when it names no known encoding.
-std::optional<std::string> EncodingOfLabel(std::string_view label, const EncodingKnown& isKnown) {
-  std::string name(TrimSpaces(label));
-  std::transform(name.begin(), name.end(), name.begin(), Lower);
-  if (name.empty()) {
-    return std::nullopt;
-  }
-  const auto reading = std::find_if(std::begin(kLabelReadings), std::end(kLabelReadings),
-                                    [&name](const LabelReading& r) { return r.label == name; });
-  if (reading != std::end(kLabelReadings)) {
-    name = reading->encoding;
-  }
-  if (!isKnown(name)) {
+std::optional<std::string> KnownEncodingOfLabel(std::string_view label,
+                                                const EncodingKnown& isKnown) {
+  std::string name = EncodingOfLabel(label);
+  if (name.empty() || !isKnown(name)) {
     return std::nullopt;
   }
   return name;
@@ -116,7 +108,7 @@ std::optional<std::string> EncodingOfLabel(std::string_view label, const Encodin
 
 // The label after "charset=" in a content attribute such as "text/html; charset=koi8-r", or
 // nothing.
-std::optional<std::string_view> CharsetInContent(std::string_view content) {
+std::optional<std::string_view> LabelInContent(std::string_view content) {
   std::size_t at = 0;
   while (true) {
     // Values are already lower case.
@@ -230,15 +222,15 @@ class Prescan {
         gotPragma = gotPragma || attribute->value == "content-type";
       } else if (attribute->name == "content") {
         if (!charset) {
-          if (const std::optional<std::string_view> label = CharsetInContent(attribute->value)) {
-            if (std::optional<std::string> encoding = EncodingOfLabel(*label, isKnown_)) {
+          if (const std::optional<std::string_view> label = LabelInContent(attribute->value)) {
+            if (std::optional<std::string> encoding = KnownEncodingOfLabel(*label, isKnown_)) {
               charset = std::move(encoding);
               needPragma = true;
             }
           }
         }
       } else if (attribute->name == "charset") {
-        charset = EncodingOfLabel(attribute->value, isKnown_);
+        charset = KnownEncodingOfLabel(attribute->value, isKnown_);
         needPragma = false;
       }
     }
@@ -375,7 +367,22 @@ SequenceStart StartOfSequence(unsigned char lead) {
 
 }  // namespace
 
-std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown) {
+std::string EncodingOfLabel(std::string_view label) {
+  std::string name(TrimSpaces(label));
+  std::transform(name.begin(), name.end(), name.begin(), Lower);
+  const auto reading = std::find_if(std::begin(kLabelReadings), std::end(kLabelReadings),
+                                    [&name](const LabelReading& r) { return r.label == name; });
+  if (reading != std::end(kLabelReadings)) {
+    name = reading->encoding;
+  }
+  return name;
+}
+
+std::string_view CharsetInContent(std::string_view lowerContent) {
+  return LabelInContent(lowerContent).value_or(std::string_view());
+}
+
+std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown, StopPoll& poll) {
   if (const char* marked = EncodingOfByteOrderMark(page); marked != nullptr && isKnown(marked)) {
     return marked;
   }
@@ -383,21 +390,23 @@ std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown) {
   if (!declared.empty()) {
     return declared;
   }
-  return IsValidUtf8(page) ? kUtf8 : kWindows1252;
+  return IsValidUtf8(page, poll) ? kUtf8 : kWindows1252;
 }
 
 std::string DeclaredEncoding(std::string_view page, const EncodingKnown& isKnown) {
   return Prescan(page, isKnown).Run().value_or(std::string());
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-  return ValidUtf8Length(bytes) == bytes.size();
+bool IsValidUtf8(std::string_view bytes, StopPoll& poll) {
+  return ValidUtf8Length(bytes, poll) == bytes.size();
 }
 
-std::size_t ValidUtf8Length(std::string_view bytes) {
+std::size_t ValidUtf8Length(std::string_view bytes, StopPoll& poll) {
   constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080u;
   std::size_t at = 0;
+  poll.Restart();
   while (at < bytes.size()) {
+    poll.At(at);
     // Pages are mostly ASCII: pass over it 32 bytes at a time, then eight at a time.
     if (bytes.size() - at >= 32) {
       std::uint64_t words[4];

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "check/stop_poll.h"
+
 namespace bidquill {
 
 // The page file holds bytes; a browser turns them into characters by one rule, and whatever shows
@@ -23,7 +25,8 @@ inline constexpr const char* kUtf8 = "UTF-8";
 inline constexpr const char* kWindows1252 = "windows-1252";
 
 // The name of the encoding in which a browser reads the page, by the rule above.
-std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown);
+std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown,
+                         StopPoll& poll = StopPoll::None());
 
 // The encoding the page declares, found as browsers find it: in the first 1024 bytes, the first
 // meta element with a charset attribute, or with http-equiv="Content-Type" and a content attribute
@@ -37,13 +40,22 @@ std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown);
 // "koi8-r".
 std::string DeclaredEncoding(std::string_view page, const EncodingKnown& isKnown);
 
+// The encoding a declared label names, without asking whether it is known: the label in lower
+// case without surrounding spaces, read as browsers read it (see DeclaredEncoding), so that two
+// labels of one encoding ("latin1", "iso-8859-1") give the same name.
+std::string EncodingOfLabel(std::string_view label);
+
+// The label after "charset=" in a meta element's content attribute (in lower case), such as
+// "text/html; charset=koi8-r"; empty when there is none.
+std::string_view CharsetInContent(std::string_view lowerContent);
+
 // Whether the bytes are well-formed UTF-8: no overlong forms, no surrogate halves, nothing above
 // U+10FFFF and no sequence cut off at the end.
-bool IsValidUtf8(std::string_view bytes);
+bool IsValidUtf8(std::string_view bytes, StopPoll& poll = StopPoll::None());
 
 // The length of the longest start of the bytes that is well-formed UTF-8: where the first byte
 // that breaks the rules above begins, or the size when none does.
-std::size_t ValidUtf8Length(std::string_view bytes);
+std::size_t ValidUtf8Length(std::string_view bytes, StopPoll& poll = StopPoll::None());
 
 // The length of the well-formed UTF-8 sequence that starts at bytes[at], or 0 when none does (a
 // stray byte, or a sequence broken or cut off).

@@ -6,15 +6,21 @@
 
 namespace bidquill {
 
-// The errors the expansion raises. what() is the message shown to the seller, without a
-// final full stop (the general error display adds it).
+// An error whose what() is written for the seller and is shown as it stands, without a final
+// full stop (the general error display adds it): a file that cannot be opened, created or
+// written, a page that would grow too large, a list that refuses an entry. Every other error's
+// text is meant for no one outside the program.
+class SellerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The text being expanded would, at some step of the passes, grow past `limit` bytes.
-class PageTooLargeError : public std::runtime_error {
+class PageTooLargeError : public SellerError {
  public:
   explicit PageTooLargeError(std::size_t limit)
-      : std::runtime_error("The page would grow larger than " + SizeText(limit) +
-                           " while its tokens are filled in") {}
+      : SellerError("The page would grow larger than " + SizeText(limit) +
+                    " while its tokens are filled in") {}
 
  private:
   static std::string SizeText(std::size_t bytes) {

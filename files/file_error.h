@@ -1,17 +1,17 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "engine/errors.h"
+
 namespace bidquill {
 
-// A failure to open the template or to create or write the page file. what() is the message shown
-// to the seller, without a final full stop (the general error display adds it).
-class FileError : public std::runtime_error {
+// A failure to open the template or to create or write the page file.
+class FileError : public SellerError {
  public:
-  explicit FileError(const std::string& message) : std::runtime_error(message) {}
+  explicit FileError(const std::string& message) : SellerError(message) {}
 };
 
 // The two ways a file's failure is worded: `Cannot open file "<absolute path>". <reason>` and

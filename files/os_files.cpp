@@ -216,6 +216,11 @@ WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_v
     }
     done += written;
   }
+  // Looked at before the flush, which waits for the disk, and once more after it: from then on
+  // the new file takes the old one's place in one short step, which a stop no longer holds up.
+  if (stop.stop_requested()) {
+    return {WriteStep::kStopped, {}};
+  }
   if (auto status = out.FlushAndClose(); !status.ok) {
     return Failed(WriteStep::kWrite, std::move(status));
   }

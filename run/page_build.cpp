@@ -11,76 +11,77 @@
 #include "files/template_file.h"
 
 namespace bidquill {
-namespace {
 
-// The run itself. The output folder is asked for only when the page is saved, so that
-// everything before (the template check, the page shown) happens whatever becomes of it.
-template <typename OutputFolder>
-void RunBuild(const TListing& listing, const MessageSink& ShowError, const MessageSink& ShowSource,
-              std::stop_token stop, const ProgressCallback& progress, PageTrace* trace,
-              const OutputFolder& outputFolder) {
-  if (!TemplateChosen(listing)) {
-    ShowError(kNoTemplateMessage);
-    return;
+std::filesystem::path PageFileIn(const std::filesystem::path& folder) {
+  if (!folder.empty()) {
+    return folder / kPageFileName;
   }
-  const std::string page = MakePage(listing, stop, progress, trace);
-
-  // Shown before it is saved: if saving fails, the seller can still copy the page.
-  ShowSource(page);
-
-  SavePage(page, outputFolder(), std::move(stop));
+  std::filesystem::path programFolder;
+  const auto status = os::ExecutableFolder(programFolder);
+  if (!status.ok) {
+    throw FileFailureNamed(FileAction::kCreate, kPageFileName, status.reason);
+  }
+  return programFolder / kPageFileName;
 }
 
-}  // namespace
+PageBuildRun::PageBuildRun(TListing listing, std::filesystem::path outputFolder,
+                           EncodingKnown isKnown)
+    : listing_(std::move(listing)),
+      outputFolder_(std::move(outputFolder)),
+      isKnown_(std::move(isKnown)) {}
 
-bool TemplateChosen(const TListing& listing) {
-  return !listing.TemplatePath.empty() &&
-         os::IsExistingFile(os::PathFromText(listing.TemplatePath));
+bool PageBuildRun::TemplateChosen() const {
+  return !listing_.TemplatePath.empty() &&
+         os::IsExistingFile(os::PathFromText(listing_.TemplatePath));
 }
 
-std::string MakePage(const TListing& listing, std::stop_token stop,
-                     const ProgressCallback& progress, PageTrace* trace) {
+void PageBuildRun::MakePage(std::stop_token stop, const ProgressCallback& progress) {
   ExpandOptions options;
   options.stop = stop;
   options.progress = progress;
   // The page is the one large buffer of the run: filled in large pages where the system has them,
   // it costs far fewer page faults.
   options.reserve = os::ReserveBuffer;
-  if (trace != nullptr) {
-    TraceInto(options, *trace);
-  }
-  std::string page = ExpandTemplate(ReadTemplateFile(os::PathFromText(listing.TemplatePath), stop),
-                                    listing, options);
+  TraceInto(options, trace_);
+  page_ = ExpandTemplate(ReadTemplateFile(os::PathFromText(listing_.TemplatePath), stop), listing_,
+                         options);
   // A stop asked for in the last progress report still counts: nothing is shown.
   if (stop.stop_requested()) {
     throw BuildCancelled();
   }
-  return page;
+  findings_ = CheckPage(page_, listing_, trace_, isKnown_, stop);
 }
 
-std::filesystem::path ProgramFolder() {
-  std::filesystem::path folder;
-  const auto status = os::ExecutableFolder(folder);
-  if (!status.ok) {
-    throw FileFailureNamed(FileAction::kCreate, kPageFileName, status.reason);
-  }
-  return folder;
+void PageBuildRun::Save(std::stop_token stop) {
+  // The folder is asked for only now, so that everything before happens whatever becomes of it.
+  pageFile_ = PageFileIn(outputFolder_);
+  WritePageFile(pageFile_, page_, std::move(stop));
+  savedFile_ = pageFile_;
 }
 
-void SavePage(std::string_view page, const std::filesystem::path& folder, std::stop_token stop) {
-  WritePageFile(folder / kPageFileName, page, std::move(stop));
-}
-
-void BuildPage(const TListing& listing, const MessageSink& ShowError, const MessageSink& ShowSource,
-               std::stop_token stop, const ProgressCallback& progress, PageTrace* trace) {
-  RunBuild(listing, ShowError, ShowSource, std::move(stop), progress, trace, ProgramFolder);
+bool CommonEncoding(const std::string& name) {
+  return name == kUtf8 || name == kWindows1252;
 }
 
 void BuildPageInFolder(const TListing& listing, const MessageSink& ShowError,
                        const MessageSink& ShowSource, const std::filesystem::path& outputFolder,
                        std::stop_token stop, const ProgressCallback& progress, PageTrace* trace) {
-  RunBuild(listing, ShowError, ShowSource, std::move(stop), progress, trace,
-           [&outputFolder] { return outputFolder; });
+  PageBuildRun run(listing, outputFolder, CommonEncoding);
+  if (!run.TemplateChosen()) {
+    ShowError(kNoTemplateMessage);
+    return;
+  }
+  run.MakePage(stop, progress);
+  if (trace != nullptr) {
+    *trace = run.Trace();
+  }
+  ShowSource(run.Page());
+  run.Save(std::move(stop));
+}
+
+void BuildPage(const TListing& listing, const MessageSink& ShowError, const MessageSink& ShowSource,
+               std::stop_token stop, const ProgressCallback& progress, PageTrace* trace) {
+  BuildPageInFolder(listing, ShowError, ShowSource, {}, std::move(stop), progress, trace);
 }
 
 }  // namespace bidquill

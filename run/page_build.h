@@ -4,11 +4,13 @@
 #include <functional>
 #include <stop_token>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "check/page_check.h"
+#include "check/page_encoding.h"
 #include "engine/expansion_control.h"
 #include "engine/listing.h"
+#include "engine/page_trace.h"
 
 namespace bidquill {
 
@@ -20,14 +22,65 @@ inline constexpr const char* kPageFileName = "lotvane.html";
 // What the seller is told when the template path names no existing file.
 inline constexpr const char* kNoTemplateMessage = "You must select a template";
 
-// One press of "Build Page": checks the template path, reads and expands the template, hands the
-// page to ShowSource and saves it as "lotvane.html" in the folder of the running executable.
-// A missing template is reported through ShowError; a file that cannot be opened, created or
-// written throws FileError. `stop` and `progress` go to the expansion (see ExpandTemplate): a stop
-// request ends the run with BuildCancelled, before anything is shown or saved when it comes
-// before the page is made, and with the previous page file kept when it comes before the new one
-// has taken its place. A `trace`, when given, is filled in by the expansion before ShowSource
-// is called.
+// The page file of a run that saves in `folder`: "lotvane.html" there, or in the folder of the
+// running executable when `folder` is empty. Throws FileError `Cannot create file "lotvane.html".
+// <reason>` when the system does not tell the executable's folder.
+std::filesystem::path PageFileIn(const std::filesystem::path& folder);
+
+// One press of "Build Page", as its steps in their order:
+//   1. TemplateChosen: whether the listing's TemplatePath names an existing file; when it does not,
+//      the seller is told kNoTemplateMessage and the run ends;
+//   2. MakePage: the template read (line breaks made CR LF), filled in with the trace of where
+//      each part came from, and checked;
+//   3. the page shown, by the caller (it is shown before it is saved, so that the seller can still
+//      copy it when it cannot be saved);
+//   4. Save: the page written to the page file, replacing the previous one only once it is safely
+//      on disk.
+// A caller with a window runs steps 2 and 4 on a worker thread and shows the page in between
+// (app/BackgroundBuild); BuildPage below takes the steps in one go. Both go through these steps.
+//
+// A stop request ends step 2 or 4 with BuildCancelled within a part of the work: before anything
+// is shown when it comes during step 2, and with the previous page file kept when it comes before
+// the new page has taken its place. MakePage and Save throw FileError when the template cannot be
+// opened or the page file cannot be created or written, and MakePage PageTooLargeError.
+class PageBuildRun {
+ public:
+  // `outputFolder` empty: beside the program. `isKnown` tells the check which encodings the page
+  // can be shown in (see page_encoding.h).
+  PageBuildRun(TListing listing, std::filesystem::path outputFolder, EncodingKnown isKnown);
+
+  bool TemplateChosen() const;
+
+  void MakePage(std::stop_token stop = {}, const ProgressCallback& progress = {});
+  // What MakePage made.
+  const std::string& Page() const { return page_; }
+  const PageTrace& Trace() const { return trace_; }
+  const std::vector<Finding>& Findings() const { return findings_; }
+
+  void Save(std::stop_token stop = {});
+  // The page file Save writes, once it has started (empty when the program's folder, where it
+  // goes by default, could not be told), and the same once the page is there.
+  const std::filesystem::path& PageFile() const { return pageFile_; }
+  const std::filesystem::path& SavedFile() const { return savedFile_; }
+
+ private:
+  TListing listing_;
+  std::filesystem::path outputFolder_;
+  EncodingKnown isKnown_;
+  std::string page_;
+  PageTrace trace_;
+  std::vector<Finding> findings_;
+  std::filesystem::path pageFile_;
+  std::filesystem::path savedFile_;
+};
+
+// The encodings every system can show a page in, for callers without a converter of their own:
+// UTF-8 and windows-1252.
+bool CommonEncoding(const std::string& name);
+
+// The whole run in one go: ShowError for a missing template, ShowSource with the page before it
+// is saved as "lotvane.html" in the folder of the running executable. Errors as for the steps. A
+// `trace`, when given, is filled in before ShowSource is called.
 void BuildPage(const TListing& listing, const MessageSink& ShowError, const MessageSink& ShowSource,
                std::stop_token stop = {}, const ProgressCallback& progress = {},
                PageTrace* trace = nullptr);
@@ -37,25 +90,5 @@ void BuildPageInFolder(const TListing& listing, const MessageSink& ShowError,
                        const MessageSink& ShowSource, const std::filesystem::path& outputFolder,
                        std::stop_token stop = {}, const ProgressCallback& progress = {},
                        PageTrace* trace = nullptr);
-
-// The steps of the run, for a caller that takes them one at a time (the window does the file work
-// on another thread). In the run's order:
-
-// Whether the listing's TemplatePath names an existing file; when it does not, the run tells the
-// seller kNoTemplateMessage and ends.
-bool TemplateChosen(const TListing& listing);
-
-// Reads the template (line breaks made CR LF) and fills it in. Throws FileError when it cannot be
-// opened, PageTooLargeError, and BuildCancelled when a stop is requested before the page is done.
-std::string MakePage(const TListing& listing, std::stop_token stop = {},
-                     const ProgressCallback& progress = {}, PageTrace* trace = nullptr);
-
-// The folder of the running executable, where the page is saved. Throws FileError
-// `Cannot create file "lotvane.html". <reason>` when the system does not tell it.
-std::filesystem::path ProgramFolder();
-
-// Saves the page as "lotvane.html" in folder (see WritePageFile).
-void SavePage(std::string_view page, const std::filesystem::path& folder,
-              std::stop_token stop = {});
 
 }  // namespace bidquill

@@ -1,6 +1,7 @@
 // "Build Page" with the file work off the GUI thread: the progress dialog of a long build and its
 // "Cancel", a short build without one, a second click and closing the window during a build.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -94,6 +95,8 @@ class ProgressDialogWatch : public QObject {
   bool shown_ = false;
 };
 
+using Step = TBackgroundBuild::Step;
+
 class BackgroundBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,10 +114,9 @@ class BackgroundBuildTest : public ::testing::Test {
     Control<QLineEdit>(form1, "Edit1")->setText(name);
   }
 
-  // Builds from now on wait at the gate in their progress reports.
-  void HoldBuilds() {
-    build->OnProgress = [this](std::stop_token stop) { gate.Wait(stop); };
-  }
+  // Builds from now on wait at the gate in the given step: in their progress reports while the
+  // page is made, or just before it is saved.
+  void HoldBuilds(Step step = Step::kMaking) { heldIn = step; }
 
   void ClickBuildPage() { QTest::mouseClick(buildPage, Qt::LeftButton); }
 
@@ -122,11 +124,16 @@ class BackgroundBuildTest : public ::testing::Test {
     return QTest::qWaitFor([this] { return gate.Reached(); }, 10000);
   }
 
-  // Declared first, so that it outlives the window and the build held at it.
+  // Declared first, so that they outlive the window and the build held at the gate.
   Gate gate;
+  std::atomic<std::optional<Step>> heldIn;
   TempFolder folder;
   TForm2 form2;
-  TForm1 form1;
+  TForm1 form1{nullptr, [this](Step step, std::stop_token stop) {
+                 if (heldIn.load() == step) {
+                   gate.Wait(stop);
+                 }
+               }};
   TBackgroundBuild* const build = Control<TBackgroundBuild>(form1, "PageBuild");
   TCHButton* const buildPage = Control<TCHButton>(form1, "CHButton1");
   TSourceView* const sourceText = Control<TSourceView>(form2, "Memo1");
@@ -147,7 +154,8 @@ TEST_F(BackgroundBuildTest, LongBuildShowsItsProgressAndCancelStopsItKeepingTheP
     dialog = form1.findChild<QProgressDialog*>("ProgressDialog");
     return dialog != nullptr && dialog->isVisible();
   }));
-  EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+  // The main window stays usable: "Exit" and its close button work during a build.
+  EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
   EXPECT_EQ(dialog->parentWidget(), &form1);
   // How far the build is, in bytes of the template.
   auto* bar = dialog->findChild<QProgressBar*>();
@@ -211,6 +219,45 @@ TEST_F(BackgroundBuildTest, SecondClickWhileABuildRunsStartsNothing) {
   EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "[second]");
 }
 
+// Cancelled once its page is shown, while it is being saved: the windows show the previous page
+// again, as the page file still does.
+TEST_F(BackgroundBuildTest, CancelWhileSavingTakesBackTheShownPage) {
+  ChooseTemplate("<p>%name%</p>", "first");
+  ClickBuildPage();
+  ASSERT_TRUE(BuildEnded(form1));
+  Control<QLineEdit>(form1, "Edit1")->setText("second");
+  HoldBuilds(Step::kSaving);
+
+  ClickBuildPage();
+  ASSERT_TRUE(GateReached());
+  EXPECT_EQ(sourceText->toPlainText(), "<p>second</p>");
+  build->Cancel();
+
+  ASSERT_TRUE(BuildEnded(form1));
+  EXPECT_TRUE(form2.isVisible());
+  EXPECT_EQ(sourceText->toPlainText(), "<p>first</p>");
+  EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "<p>first</p>");
+  EXPECT_EQ(FolderEntries(folder.path()), (Names{"lotvane.html", "template.html"}));
+}
+
+// "Build Page" right after "Cancel", while the cancelled build is still winding down, builds
+// with the values of the second click.
+TEST_F(BackgroundBuildTest, BuildPageRightAfterCancelStartsANewBuild) {
+  ChooseTemplate("[%name%]", "first");
+  HoldBuilds();
+  ClickBuildPage();
+  ASSERT_TRUE(GateReached());
+
+  build->Cancel();
+  heldIn = std::nullopt;
+  Control<QLineEdit>(form1, "Edit1")->setText("second");
+  ClickBuildPage();
+
+  ASSERT_TRUE(BuildEnded(form1));
+  EXPECT_EQ(sourceText->toPlainText(), "[second]");
+  EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "[second]");
+}
+
 TEST_F(BackgroundBuildTest, ClosingTheWindowStopsTheBuildWithNothingShownOrSaved) {
   folder.WriteFile("lotvane.html", "previous page");
   ChooseTemplate("<p>%name%</p>", "Lamp");
@@ -223,6 +270,7 @@ TEST_F(BackgroundBuildTest, ClosingTheWindowStopsTheBuildWithNothingShownOrSaved
 
   // Only the stop lets the build past the gate.
   ASSERT_TRUE(BuildEnded(form1));
+  EXPECT_FALSE(form1.isVisible());
   EXPECT_FALSE(message.Answered());
   EXPECT_FALSE(form2.isVisible());
   EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "previous page");
@@ -235,11 +283,9 @@ TEST(BackgroundBuildEndTest, WindowDestroyedDuringABuildStopsAndWaitsForIt) {
   Gate gate;
   const TempFolder folder;
   const auto file = folder.WriteFile("template.html", "<p>%name%</p>");
-  auto form1 = std::make_unique<TForm1>();
+  auto form1 =
+      std::make_unique<TForm1>(nullptr, [&gate](Step, std::stop_token stop) { gate.Wait(stop); });
   form1->OutputFolder = folder.path();
-  Control<TBackgroundBuild>(*form1, "PageBuild")->OnProgress = [&gate](std::stop_token stop) {
-    gate.Wait(stop);
-  };
   Control<QLineEdit>(*form1, "Edit5")->setText(QString::fromStdString(file.string()));
   form1->show();
 

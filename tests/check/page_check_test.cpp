@@ -108,6 +108,9 @@ TEST(PageCheck, ActiveContentReadAsABrowserReadsIt) {
       {"short comments close at once",
        "<!--><form><!---><form>",
        {"active-content 1:6=<form", "active-content 1:18=<form"}},
+      {"each comment ends at its own first ending, whichever of the two it is",
+       "<!-- a --!><form><!-- b --><form><!-- c -- --!>-->",
+       {"active-content 1:12=<form", "active-content 1:28=<form"}},
       {"a closing tag's attributes are nothing", "</p onclick=x>", {}},
       {"not tags", "a < b, <3, <!doctype html><?xml x?>", {}},
   });
@@ -119,11 +122,11 @@ TEST(PageCheck, InsecureResourcesButNotLinks) {
        "<a href=\"http://x\">x</a><form action=https://x></form>",
        {"active-content 1:25=<form"}},
       {"what the page loads",
-       "<img src=\"HTTP://x/a.jpg\"><td background=http://x/b.gif><video poster='http://x/p'>"
+       "<img src=\"HTTP://x/a.jpg\"><table background=http://x/b.gif><video poster='http://x/p'>"
        "<link rel=stylesheet href=\"http://x/s.css\"><object data=http://x/o>",
-       {"insecure-resource 1:11=HTTP://x/a.jpg", "insecure-resource 1:42=http://x/b.gif",
-        "insecure-resource 1:72=http://x/p", "insecure-resource 1:111=http://x/s.css",
-        "active-content 1:127=<object", "insecure-resource 1:140=http://x/o"}},
+       {"insecure-resource 1:11=HTTP://x/a.jpg", "insecure-resource 1:45=http://x/b.gif",
+        "insecure-resource 1:75=http://x/p", "insecure-resource 1:114=http://x/s.css",
+        "active-content 1:130=<object", "insecure-resource 1:143=http://x/o"}},
       {"each candidate of a srcset",
        "<img srcset=\"https://x/a.jpg 1x, http://x/b.jpg 2x,http://x/c.jpg\">",
        {"insecure-resource 1:34=http://x/b.jpg", "insecure-resource 1:52=http://x/c.jpg"}},
@@ -278,6 +281,16 @@ TEST(PageCheck, Encodings) {
        {"undeclared-encoding 2:7=\xE9"}},
       {"legacy bytes, declared", "<meta charset=koi8-r><p>\xF0\xD2</p>", {}},
       {"a byte-order mark declares", "\xEF\xBB\xBF<p>\xE9</p>", {}},
+      {"two meta elements that declare different encodings",
+       "<meta charset=utf-8><meta http-equiv=content-type content=\"text/html; charset=KOI8-R\">"
+       "<meta charset=UTF8>",
+       {"mixed-encodings 1:21=<meta"}},
+      {"one encoding declared twice, under two of its labels",
+       "<meta charset=latin1><meta charset=iso-8859-1>",
+       {}},
+      {"a page that declares UTF-8 but is not",
+       "<meta charset=utf-8><p>caf\xE9</p>",
+       {"mixed-encodings 1:27=\xE9"}},
   });
   // Typed text against the template's encoding, told once for each field.
   struct Case {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "engine/errors.h"
 #include "support/file_error_of.h"
@@ -63,6 +65,56 @@ TEST(TemplateFileTest, ReadsLargeFileCompletely) {
   }
   const TempFolder folder;
   EXPECT_EQ(ReadTemplateFile(folder.WriteFile("big.html", bytes)), bytes);
+}
+
+// The straightforward conversion, a byte at a time.
+std::string ConvertedByteByByte(std::string_view bytes) {
+  std::string text;
+  for (std::size_t at = 0; at < bytes.size() && bytes[at] != '\0'; ++at) {
+    if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+      text += "\r\n";
+      ++at;
+    } else if (bytes[at] == '\r' || bytes[at] == '\n') {
+      text += "\r\n";
+    } else {
+      text += bytes[at];
+    }
+  }
+  return text;
+}
+
+// Large texts are converted a part at a time: breaks of every kind on either side of every
+// mebibyte boundary, a pair cut in two by one among them, come out as from the plain conversion.
+TEST(TemplateFileTest, BreaksAroundPartBoundariesConvertAsAnywhereElse) {
+  std::mt19937 random(11);
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string_view kinds[] = {"\r", "\n", "\r\n", "\n\r", "\r\r\n"};
+  std::string bytes(9 * kMiB, 'x');
+  for (std::size_t boundary = kMiB; boundary < bytes.size(); boundary += kMiB) {
+    for (std::size_t at = boundary - 3; at <= boundary + 1; at += 2) {
+      const std::string_view kind = kinds[random() % std::size(kinds)];
+      bytes.replace(at, kind.size(), kind);
+    }
+  }
+  // Compared by where they first differ: a difference in megabytes of text is no help to print.
+  const std::string expected = ConvertedByteByByte(bytes);
+  const auto difference = [&expected](const std::string& text) -> std::string {
+    if (text == expected) {
+      return "none";
+    }
+    const auto at = std::mismatch(text.begin(), text.end(), expected.begin(), expected.end()).first;
+    return "from byte " + std::to_string(at - text.begin()) + " of " + std::to_string(text.size());
+  };
+  EXPECT_EQ(difference(ToWorkText(bytes)), "none");
+  const TempFolder folder;
+  EXPECT_EQ(difference(ReadTemplateFile(folder.WriteFile("t.html", bytes))), "none");
+}
+
+TEST(TemplateFileTest, StopRequestEndsTheConversion) {
+  std::stop_source source;
+  source.request_stop();
+  EXPECT_THROW(ToWorkText(std::string(std::size_t{9} << 20, '\n'), source.get_token()),
+               BuildCancelled);
 }
 
 TEST(TemplateFileTest, StopRequestEndsTheRead) {

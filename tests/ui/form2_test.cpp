@@ -279,7 +279,7 @@ TEST_F(Form2Test, CopyTakesExactlyTheSelectionIncludingEdits) {
 TEST_F(Form2Test, EscapeHidesTheWindowAndItsFindings) {
   bidquill::Finding finding;
   finding.message = "a finding";
-  form_->ShowChecked(std::make_shared<const std::string>("<p>page</p>"), {finding}, {});
+  form_->ShowChecked(std::make_shared<const std::string>("<p>page</p>"), {finding});
   ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
   auto* check = Control<TPageCheckWindow>(*form_, "PageCheck");
   ASSERT_TRUE(check->isVisible());
@@ -289,7 +289,7 @@ TEST_F(Form2Test, EscapeHidesTheWindowAndItsFindings) {
   EXPECT_EQ(memo_->toPlainText(), "<p>page</p>");
 
   // The findings' window on its own.
-  form_->ShowChecked(std::make_shared<const std::string>("<p>page</p>"), {finding}, {});
+  form_->ShowChecked(std::make_shared<const std::string>("<p>page</p>"), {finding});
   ASSERT_TRUE(check->isVisible());
   QTest::keyClick(Control<QWidget>(*check, "FindingsText"), Qt::Key_Escape);
   EXPECT_TRUE(check->isHidden());

@@ -24,8 +24,6 @@ class TPageCheckWindow : public QWidget {
   void ShowFindings(std::vector<bidquill::Finding> findings, QWidget& beside,
                     const QWidget* mainWindow = nullptr);
 
-  const std::vector<bidquill::Finding>& Findings() const { return findings_; }
-
   QPlainTextEdit* FindingsText = nullptr;  // the list, a line for each finding
 
  signals:

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -70,7 +71,8 @@ std::uint32_t ColorRef(const QColor& color) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
+TForm1::TForm1(QWidget* parent, TBackgroundBuild::ProgressHook onBuildProgress)
+    : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Bidquill"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -96,7 +98,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   CHButton1 = bidquill::PlaceCommandButton(this, "CHButton1", 80, 336, 99, 25, "Build Page");
   CHButton2 = bidquill::PlaceCommandButton(this, "CHButton2", 216, 336, 97, 25, "Exit");
-  PageBuild = new TBackgroundBuild(this);
+  PageBuild = new TBackgroundBuild(this, std::move(onBuildProgress));
   PageBuild->setObjectName(QStringLiteral("PageBuild"));
 
   ColorDialog1 = new QColorDialog(this);
@@ -317,15 +319,26 @@ void TForm1::Shape3MouseDown() {
 
 void TForm1::CHButton1Click() {
   // A click while a build runs starts nothing.
-  PageBuild->Start(
-      GatherListing(), OutputFolder, [this](const std::string& message) { ShowError(message); },
-      [this](std::shared_ptr<const std::string> page,
-             const std::vector<bidquill::Finding>& findings) {
-        if (Form2 != nullptr) {
-          Form2->MainWindow = this;
-          Form2->ShowChecked(std::move(page), findings, OutputFolder);
-        }
-      });
+  TBackgroundBuild::Windows windows;
+  windows.showError = [this](const std::string& message) { ShowError(message); };
+  if (Form2 != nullptr) {
+    // The source window comes up where it leaves this one in view.
+    Form2->MainWindow = this;
+    windows.showPage = [form2 = Form2](std::shared_ptr<const std::string> page,
+                                       const std::vector<bidquill::Finding>& findings) {
+      form2->ShowChecked(std::move(page), findings);
+    };
+    windows.takeBackPage = [form2 = Form2] { form2->TakeBackPage(); };
+    windows.pageSaved = [form2 = Form2](const std::filesystem::path& file, bool saved) {
+      form2->PageSaved(file, saved);
+    };
+  } else {
+    windows.showPage = [](std::shared_ptr<const std::string>,
+                          const std::vector<bidquill::Finding>&) {};
+    windows.takeBackPage = [] {};
+    windows.pageSaved = [](const std::filesystem::path&, bool) {};
+  }
+  PageBuild->Start(GatherListing(), OutputFolder, std::move(windows));
 }
 
 void TForm1::CHButton2Click() {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "app/BackgroundBuild.h"
+
 class QCheckBox;
 class QCloseEvent;
 class QColorDialog;
@@ -15,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
-class TBackgroundBuild;
 class TBevel;
 class TCHButton;
 class TColorSwatch;
@@ -32,7 +33,9 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // `onBuildProgress` is told of each build's progress on the build's thread (a test holds a
+  // build up with it; see TBackgroundBuild).
+  explicit TForm1(QWidget* parent = nullptr, TBackgroundBuild::ProgressHook onBuildProgress = {});
 
   // Shows a message with the caption "Error" in a modal box centred on the screen.
   void ShowError(const std::string& message);

@@ -86,30 +86,34 @@ void TForm2::ShowSource(const std::string& page) {
 }
 
 void TForm2::ShowChecked(std::shared_ptr<const std::string> page,
-                         std::vector<bidquill::Finding> findings,
-                         const std::filesystem::path& outputFolder) {
-  before_ = Before{PageCheck->Findings(), preview_, isVisible()};
-  preview_.Remember(page, outputFolder);
+                         std::vector<bidquill::Finding> findings) {
+  if (!beforeBuild_) {
+    beforeBuild_ = current_;
+    beforeBuild_->visible = isVisible();
+  }
+  current_ = {std::move(findings), true};
   ShowSource(std::move(page));
-  PageCheck->ShowFindings(std::move(findings), *this, MainWindow);
+  PageCheck->ShowFindings(current_.findings, *this, MainWindow);
 }
 
 void TForm2::TakeBackPage() {
-  Memo1->TakeBack();
-  if (!before_) {
+  if (!beforeBuild_) {
     return;
   }
-  preview_ = before_->preview;
-  PageCheck->ShowFindings(std::move(before_->findings), *this, MainWindow);
-  if (!before_->visible) {
+  current_ = std::move(*beforeBuild_);
+  beforeBuild_.reset();
+  Memo1->TakeBack();
+  if (current_.visible) {
+    PageCheck->ShowFindings(current_.findings, *this, MainWindow);
+  } else {
     hide();
   }
-  before_.reset();
 }
 
-void TForm2::KeepPage() {
+void TForm2::PageSaved(const std::filesystem::path& file, bool saved) {
+  beforeBuild_.reset();
   Memo1->KeepLoaded();
-  before_.reset();
+  preview_.Built(file, saved);
 }
 
 // The rule: the window opens at its start place where that, frame included, covers nothing of

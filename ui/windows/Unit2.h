@@ -31,19 +31,18 @@ class TForm2 : public QWidget {
   void ShowSource(std::shared_ptr<const std::string> page);
   void ShowSource(const std::string& page);
 
-  // ShowSource for a page just built, with the page check's findings on it, to be saved in
-  // `outputFolder` (empty: beside the program): the findings appear in the "Page Check" window
-  // beside this one (which a page without findings hides), and the page is the one "Open in
-  // Browser" opens once it is saved. What was shown before stays at hand for TakeBackPage until
-  // KeepPage or the next ShowChecked.
-  void ShowChecked(std::shared_ptr<const std::string> page, std::vector<bidquill::Finding> findings,
-                   const std::filesystem::path& outputFolder);
-  // For a build cancelled after its page began to show: stops reading that page and shows again
-  // what was shown before the last ShowChecked, the text as the seller left it, the findings
-  // and the page "Open in Browser" opens; a window that was hidden then is hidden again.
+  // ShowSource for a page just built, with the page check's findings on it: the findings appear
+  // in the "Page Check" window beside this one (which a page without findings hides). What was
+  // shown before, the text as the seller left it, is kept until PageSaved, so that TakeBackPage
+  // can show it again.
+  void ShowChecked(std::shared_ptr<const std::string> page,
+                   std::vector<bidquill::Finding> findings);
+  // The build of the page shown last was cancelled: its page stops being read, and both windows
+  // show again what they showed before it, or go as they were.
   void TakeBackPage();
-  // The page last shown stays: what was shown before it is let go.
-  void KeepPage();
+  // The build of the page shown last has ended: it was to be saved as `file`, and `saved` tells
+  // whether it was. "Open in Browser" opens that file only when it was saved.
+  void PageSaved(const std::filesystem::path& file, bool saved);
 
   // Selects the text from `begin` to `end` and brings the window to the front to show it; a spot
   // in a part of the page still being read is selected once that part is read.
@@ -78,13 +77,15 @@ class TForm2 : public QWidget {
   void Memo1ContextPopup(const QPoint& at);
   void PlaceClearOfMainWindow();
 
-  bidquill::PagePreview preview_;
-  bool placed_ = false;  // placed clear of the main window
-  // What was shown before the last ShowChecked, for TakeBackPage.
-  struct Before {
+  // What the windows show, beside the text that the source view keeps itself.
+  struct Shown {
     std::vector<bidquill::Finding> findings;
-    bidquill::PagePreview preview;
     bool visible = false;
   };
-  std::optional<Before> before_;
+
+  bidquill::PagePreview preview_;
+  bool placed_ = false;  // placed clear of the main window
+  Shown current_;
+  // What the windows showed before the page of the build under way.
+  std::optional<Shown> beforeBuild_;
 };

@@ -1,0 +1,255 @@
+#include "check/html_tree.h"
+
+#include "check/html_text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace bidquill::html {
+namespace {
+
+TextState TextAfter(std::uint32_t kinds) {
+  if ((kinds & kRcdata) != 0) {
+    return TextState::kRcdata;
+  }
+  if ((kinds & kRawText) != 0) {
+    return TextState::kRawText;
+  }
+  if ((kinds & kScriptData) != 0) {
+    return TextState::kScriptData;
+  }
+  return (kinds & kPlainText) != 0 ? TextState::kPlainText : TextState::kData;
+}
+
+std::uint32_t NameHash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return hash;
+}
+
+}  // namespace
+
+std::uint32_t TreeBuilder::BaseOf(std::string_view name, bool add) {
+  const std::size_t mask = names_.size() - 1;
+  std::size_t slot = NameHash(name) & mask;
+  for (; names_[slot].base != kNone; slot = (slot + 1) & mask) {
+    if (Is(names_[slot].name, name)) {
+      return names_[slot].base;
+    }
+  }
+  if (!add) {
+    return kNone;
+  }
+  // One key for each namespace, in a row.
+  const auto base = static_cast<std::uint32_t>(positions_.size());
+  positions_.resize(positions_.size() + 3);
+  names_[slot] = {std::string(name), base};
+  if (++nameCount_ * 2 > names_.size()) {
+    // Half full: twice the slots, each name placed anew.
+    std::vector<NameSlot> old(names_.size() * 2);
+    old.swap(names_);
+    for (NameSlot& entry : old) {
+      if (entry.base != kNone) {
+        std::size_t at = NameHash(entry.name) & (names_.size() - 1);
+        while (names_[at].base != kNone) {
+          at = (at + 1) & (names_.size() - 1);
+        }
+        names_[at] = std::move(entry);
+      }
+    }
+  }
+  return base;
+}
+
+std::uint32_t TreeBuilder::KeyOf(Namespace ns, std::string_view name, bool add) {
+  if (ns == Namespace::kHtml) {
+    if (const KnownElement known = KnownHtmlElement(name); known.number < kKnownElements) {
+      return known.number;
+    }
+  }
+  const std::uint32_t base = BaseOf(name, add);
+  return base == kNone ? kNone : base + static_cast<std::uint32_t>(ns);
+}
+
+std::uint32_t TreeBuilder::TopmostOfKey(std::uint32_t key) const {
+  return key == kNone || positions_[key].empty() ? kNone : positions_[key].back();
+}
+
+std::uint32_t TreeBuilder::Topmost(Namespace ns, std::string_view name) {
+  return TopmostOfKey(KeyOf(ns, name, false));
+}
+
+void TreeBuilder::Push(Namespace ns, std::string_view name, Integration integration,
+                       KnownElement known) {
+  const auto index = static_cast<std::uint32_t>(stack_.size());
+  std::uint32_t key = known.number;
+  bool boundary = (known.kinds & kScopeBoundary) != 0;
+  if (key >= kKnownElements) {
+    key = KeyOf(ns, name, true);
+    boundary = IsScopeBoundary(ns, name);
+  }
+  stack_.push_back(
+      {key, ns, integration, boundary, ns == Namespace::kMath && Is(name, "annotation-xml")});
+  positions_[key].push_back(index);
+  if (boundary) {
+    boundaries_.push_back(index);
+  }
+  if (ns == Namespace::kHtml) {
+    htmlElements_.push_back(index);
+  }
+}
+
+void TreeBuilder::PopTo(std::size_t size) {
+  while (stack_.size() > size) {
+    const Entry& top = stack_.back();
+    positions_[top.key].pop_back();
+    if (top.boundary) {
+      boundaries_.pop_back();
+    }
+    if (top.ns == Namespace::kHtml) {
+      htmlElements_.pop_back();
+    }
+    stack_.pop_back();
+  }
+}
+
+bool TreeBuilder::InForeignContent() const {
+  return !stack_.empty() && stack_.back().ns != Namespace::kHtml;
+}
+
+// Whether a start tag is placed by the HTML rules although the current node is foreign.
+bool TreeBuilder::HtmlRulesApply(std::string_view name) const {
+  const Entry& top = stack_.back();
+  return top.integration == Integration::kHtml ||
+         (top.integration == Integration::kText && !Is(name, "mglyph") &&
+          !Is(name, "malignmark")) ||
+         (top.annotationXml && Is(name, "svg"));
+}
+
+Placement TreeBuilder::StartTag(std::string_view name, const TagFacts& facts) {
+  if (!InForeignContent() || HtmlRulesApply(name)) {
+    return HtmlStartTag(name, facts);
+  }
+  if (BreaksOutOfForeignContent(name, facts.fontWithPresentation)) {
+    while (InForeignContent() && stack_.back().integration == Integration::kNone) {
+      PopTo(stack_.size() - 1);
+    }
+    return HtmlStartTag(name, facts);
+  }
+  const Namespace ns = stack_.back().ns;
+  if (!facts.selfClosing) {
+    Push(ns, name, IntegrationOf(ns, name, facts.htmlEncoding));
+  }
+  return {true, ns, name, TextState::kData};
+}
+
+Placement TreeBuilder::InFrameset(std::string_view name) {
+  if (Is(name, "noframes")) {
+    Push(Namespace::kHtml, name, Integration::kNone);
+    return {true, Namespace::kHtml, name, TextState::kRawText, KnownHtmlElement(name).kinds};
+  }
+  if (framesetDepth_ > 0 && Is(name, "frameset")) {
+    ++framesetDepth_;
+    Push(Namespace::kHtml, name, Integration::kNone);
+    return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
+  }
+  if (framesetDepth_ > 0 && Is(name, "frame")) {
+    return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
+  }
+  return {};
+}
+
+Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts) {
+  if (inFrameset_) {
+    return InFrameset(name);
+  }
+  if (Is(name, "image")) {
+    name = "img";
+  }
+  if (Is(name, "svg") || Is(name, "math")) {
+    const Namespace ns = Is(name, "svg") ? Namespace::kSvg : Namespace::kMath;
+    if (!facts.selfClosing) {
+      Push(ns, name, Integration::kNone);
+    }
+    return {true, ns, name, TextState::kData};
+  }
+  if (Is(name, "frameset")) {
+    if (!framesetOk_) {
+      return {};
+    }
+    // The frameset takes the body's place, and the page is frames from here on.
+    PopTo(0);
+    inFrameset_ = true;
+    framesetDepth_ = 1;
+    Push(Namespace::kHtml, name, Integration::kNone);
+    return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
+  }
+  const KnownElement known = KnownHtmlElement(name);
+  static const std::uint32_t kTable = KnownHtmlElement("table").number;
+  if (Is(name, "frame") || Is(name, "head") ||
+      ((known.kinds & kTablePart) != 0 && positions_[kTable].empty())) {
+    return {};
+  }
+  if ((known.kinds & kEndsFramesetOk) != 0 || (Is(name, "input") && !facts.hiddenInput)) {
+    framesetOk_ = false;
+  }
+  if ((known.kinds & kVoid) == 0 && !Is(name, "html") && !Is(name, "body")) {
+    Push(Namespace::kHtml, name, Integration::kNone, known);
+  }
+  return {true, Namespace::kHtml, name, TextAfter(known.kinds), known.kinds};
+}
+
+void TreeBuilder::EndTag(std::string_view name) {
+  if (!InForeignContent()) {
+    HtmlEndTag(name);
+    return;
+  }
+  if (Is(name, "br") || Is(name, "p")) {
+    while (InForeignContent() && stack_.back().integration == Integration::kNone) {
+      PopTo(stack_.size() - 1);
+    }
+    HtmlEndTag(name);
+    return;
+  }
+  // The nearest foreign element of that name above every HTML element, else the HTML rules.
+  const std::uint32_t base = BaseOf(name, false);
+  const std::uint32_t svg =
+      base == kNone ? kNone : TopmostOfKey(base + static_cast<std::uint32_t>(Namespace::kSvg));
+  const std::uint32_t math =
+      base == kNone ? kNone : TopmostOfKey(base + static_cast<std::uint32_t>(Namespace::kMath));
+  const std::uint32_t foreign = svg == kNone ? math : (math == kNone ? svg : std::max(svg, math));
+  const std::uint32_t html = htmlElements_.empty() ? kNone : htmlElements_.back();
+  if (foreign != kNone && (html == kNone || foreign > html)) {
+    PopTo(foreign);
+    return;
+  }
+  HtmlEndTag(name);
+}
+
+void TreeBuilder::HtmlEndTag(std::string_view name) {
+  if (Is(name, "br")) {
+    framesetOk_ = false;  // read as a <br>
+    return;
+  }
+  if (Is(name, "body") || Is(name, "html")) {
+    return;
+  }
+  const std::uint32_t at = Topmost(Namespace::kHtml, name);
+  if (at == kNone || (!boundaries_.empty() && boundaries_.back() > at)) {
+    return;
+  }
+  PopTo(at);
+  if (inFrameset_ && Is(name, "frameset")) {
+    --framesetDepth_;
+  }
+}
+
+void TreeBuilder::Text(bool nonWhitespace) {
+  if (nonWhitespace) {
+    framesetOk_ = false;
+  }
+}
+
+}  // namespace bidquill::html

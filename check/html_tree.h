@@ -1,0 +1,98 @@
+#pragma once
+
+// The part of HTML's tree builder that decides what the tokenizer and the check must know: which
+// start tags become elements (a browser drops some: a frameset after body content, a table cell
+// outside a table, anything but frames after a frameset), in which namespace (HTML, SVG, MathML),
+// and whether the text after an element is raw text. It keeps the stack of open elements with,
+// for each name, where its elements lie in it, so that every tag is placed in constant time.
+//
+// Example: in `<div><svg></div><style>`, "</div>" closes the svg element with the div, so the
+// style element is HTML (raw text); in `<svg></div><style>` no div is open, the end tag is
+// dropped, and the style element is SVG (markup).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/element_table.h"
+#include "check/foreign_content.h"
+
+namespace bidquill::html {
+
+// How the tokenizer reads the text after a start tag.
+enum class TextState : std::uint8_t { kData, kRcdata, kRawText, kScriptData, kPlainText };
+
+// What the attributes of a start tag tell the tree builder.
+struct TagFacts {
+  bool selfClosing = false;
+  bool fontWithPresentation = false;  // a color, face or size attribute
+  bool htmlEncoding = false;          // encoding="text/html" or "application/xhtml+xml"
+  bool hiddenInput = false;           // type="hidden"
+};
+
+struct Placement {
+  bool inserted = false;  // false: the tree builder drops the tag
+  Namespace ns = Namespace::kHtml;
+  std::string_view name;  // as the element is named ("image" becomes "img")
+  TextState text = TextState::kData;
+  std::uint32_t kinds = 0;  // ElementKind bits of an HTML element
+};
+
+class TreeBuilder {
+ public:
+  Placement StartTag(std::string_view name, const TagFacts& facts);
+  void EndTag(std::string_view name);
+  // Text read in the data state (not raw text), and whether it holds more than whitespace.
+  void Text(bool nonWhitespace);
+
+  // Whether the current node is a foreign element, where "<![CDATA[" starts a CDATA section.
+  bool InForeignContent() const;
+  // The number of open elements.
+  std::size_t Depth() const { return stack_.size(); }
+
+ private:
+  struct Entry {
+    std::uint32_t key;
+    Namespace ns;
+    Integration integration;
+    bool boundary;
+    bool annotationXml;
+  };
+
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  std::uint32_t BaseOf(std::string_view name, bool add);
+  std::uint32_t KeyOf(Namespace ns, std::string_view name, bool add);
+  std::uint32_t TopmostOfKey(std::uint32_t key) const;
+  std::uint32_t Topmost(Namespace ns, std::string_view name);
+  // `known` saves looking the name up again when the caller has.
+  void Push(Namespace ns, std::string_view name, Integration integration,
+            KnownElement known = {kKnownElements, 0});
+  void PopTo(std::size_t size);
+  bool HtmlRulesApply(std::string_view name) const;
+  Placement HtmlStartTag(std::string_view name, const TagFacts& facts);
+  Placement InFrameset(std::string_view name);
+  void HtmlEndTag(std::string_view name);
+
+  std::vector<Entry> stack_;
+  // For each name that is no known HTML element, its first key (one for each namespace), in an
+  // open-addressing table of a power of two slots, at most half full.
+  struct NameSlot {
+    std::string name;
+    std::uint32_t base = kNone;
+  };
+  std::vector<NameSlot> names_ = std::vector<NameSlot>(64);
+  std::size_t nameCount_ = 0;
+  // Per key (the known HTML elements first): the stack indexes of its elements, ascending.
+  std::vector<std::vector<std::uint32_t>> positions_ =
+      std::vector<std::vector<std::uint32_t>>(kKnownElements);
+  std::vector<std::uint32_t> boundaries_;    // stack indexes of scope boundaries, ascending
+  std::vector<std::uint32_t> htmlElements_;  // stack indexes of HTML elements, ascending
+  bool framesetOk_ = true;
+  bool inFrameset_ = false;
+  std::size_t framesetDepth_ = 0;
+};
+
+}  // namespace bidquill::html
