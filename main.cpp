@@ -24,15 +24,21 @@ int main(int argc, char** argv) {
   TForm2 form2;
   form1.Form2 = &form2;
 
-  // A file named on the command line (as a file manager's "Open With" passes it) is the template,
-  // put into "Path to Template:" as "Browse" puts a chosen one. Nothing is built until asked.
   QCommandLineParser files;
   files.parse(QCoreApplication::arguments());
-  if (!files.positionalArguments().isEmpty()) {
-    form1.Edit5->setText(QDir::toNativeSeparators(
-        QFileInfo(files.positionalArguments().first()).absoluteFilePath()));
-  }
+  const QStringList named = files.positionalArguments();
 
   form1.show();
+  // `bidquill LISTING.json` starts with that listing filled in.
+  form1.OpenStartArguments(named);
+  // Any other file named on the command line (as a file manager's "Open With" passes it) is the
+  // template, put into "Path to Template:" as "Browse" puts a chosen one. Nothing is built until
+  // asked.
+  for (const QString& file : named) {
+    if (!TForm1::IsListingFileName(file)) {
+      form1.Edit5->setText(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+      break;
+    }
+  }
   return application.exec();
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "app/BuildCommand.h"
 #include "app/ErrorDisplay.h"
 #include "app/FindingReport.h"
 #include "app/TextConversion.h"
@@ -148,7 +149,9 @@ std::string HelpText() {
       "PAGE.html...\n\n" +
       Wrapped(
           "Builds the HTML description page of an auction listing from a template. Without "
-          "options it opens its window.",
+          "options it opens its window; a LISTING.json named instead of a template opens it "
+          "with that listing filled in. 'bidquill build --help' tells how to build pages from "
+          "listing files and tables without a window.",
           "") +
       "\nOptions:\n";
   for (const Option& option : kOptions) {
@@ -256,6 +259,9 @@ int Print(const std::string& text) {
 }  // namespace
 
 std::optional<int> RunCommandLine(int& argc, char** argv) {
+  if (const std::optional<int> status = RunBuildSubcommand(argc, argv)) {
+    return status;
+  }
   CheckRequest request;
   bool check = false;
   bool help = false;

@@ -5,6 +5,7 @@
 // the longest time from the request to the step giving up. Target: kTarget seconds.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,7 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kTemplateSize = 256 * kMiB;
-constexpr int kRequests = 24;
+constexpr int kRequests = 8;
 constexpr double kTarget = 0.2;
 
 double Seconds(Clock::duration duration) {
@@ -54,38 +55,60 @@ std::string CommentedLfTemplate(std::size_t size) {
 enum Step { kReading, kExpansion, kCheck, kSteps };
 constexpr const char* kStepNames[kSteps] = {"reading, line breaks", "expansion", "page check"};
 
-// Makes the page once, with a stop asked for `after` seconds from its start. Returns the step it
+// Makes the page once, with a stop asked for `after` seconds into `step`. Returns the step it
 // was in at the request and how long it took to give up then; nothing when it had ended before.
 struct Stopped {
   Step step;
   double delay;
 };
 
-std::optional<Stopped> MakePageStoppedAfter(const TListing& listing, double after) {
-  std::atomic<int> step = kReading;
+std::optional<Stopped> MakePageStoppedIn(const TListing& listing, Step step, double after) {
+  std::atomic<int> at = kReading;
   std::stop_source source;
   bool cancelled = false;
   Clock::time_point ended;
+  std::atomic<bool> over = false;
   std::jthread thread([&] {
     try {
       PageBuildRun run(listing, {}, CommonEncoding);
       run.MakePage(source.get_token(), [&](std::size_t done, std::size_t total) {
-        step = done == total ? kCheck : kExpansion;
+        at = done == total ? kCheck : kExpansion;
       });
     } catch (const BuildCancelled&) {
       cancelled = true;
     }
     ended = Clock::now();
+    over = true;
   });
+  while (at.load() < step && !over) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   std::this_thread::sleep_for(std::chrono::duration<double>(after));
-  const Step at = static_cast<Step>(step.load());
+  const Step requestedIn = static_cast<Step>(at.load());
   const Clock::time_point requested = Clock::now();
   source.request_stop();
   thread.join();
   if (!cancelled) {
     return std::nullopt;
   }
-  return Stopped{at, Seconds(ended - requested)};
+  return Stopped{requestedIn, Seconds(ended - requested)};
+}
+
+// How long each step of MakePage takes, as its progress reports tell the steps apart.
+std::array<double, kSteps> TimeSteps(const TListing& listing) {
+  PageBuildRun run(listing, {}, CommonEncoding);
+  std::array<double, kSteps> lengths{};
+  Clock::time_point stepStart = Clock::now();
+  int step = kReading;
+  run.MakePage({}, [&](std::size_t done, std::size_t total) {
+    const int now = done == total ? kCheck : kExpansion;
+    while (step < now) {
+      lengths[step++] = Seconds(Clock::now() - stepStart);
+      stepStart = Clock::now();
+    }
+  });
+  lengths[kCheck] = Seconds(Clock::now() - stepStart);
+  return lengths;
 }
 
 // The same for saving a page made before.
@@ -140,21 +163,24 @@ int Run() {
   TListing listing = DemoListing();
   listing.TemplatePath = templateFile.string();
 
-  // One build in full, for how long making and saving take.
+  // One build in full, for how long each step takes.
+  const std::array<double, kSteps> lengths = TimeSteps(listing);
   std::filesystem::create_directory(folder / "out");
   PageBuildRun made(listing, folder / "out", CommonEncoding);
-  Clock::time_point start = Clock::now();
   made.MakePage();
-  const double making = Seconds(Clock::now() - start);
-  start = Clock::now();
+  const Clock::time_point start = Clock::now();
   made.Save();
   const double saving = Seconds(Clock::now() - start);
 
-  // Requests spread over the whole making, each told to the step the build was in.
+  // Requests spread over each step from the moment it starts, each told to the step the build was
+  // in when it came (a step may take longer or shorter than it did the first time).
   Figure steps[kSteps];
-  for (int i = 0; i < kRequests; ++i) {
-    if (const auto stopped = MakePageStoppedAfter(listing, making * (i + 0.5) / kRequests)) {
-      steps[stopped->step].Add(stopped->delay);
+  for (int step = 0; step < kSteps; ++step) {
+    for (int i = 0; i < kRequests; ++i) {
+      const double after = lengths[step] * (i + 0.5) / kRequests;
+      if (const auto stopped = MakePageStoppedIn(listing, static_cast<Step>(step), after)) {
+        steps[stopped->step].Add(stopped->delay);
+      }
     }
   }
   Figure save;
@@ -165,9 +191,10 @@ int Run() {
   }
 
   std::printf(
-      "\nCancel during a build, %zu MiB LF template with comments (making %.2f s, saving "
-      "%.2f s), %d requests spread over each:\n",
-      kTemplateSize / kMiB, making, saving, kRequests);
+      "\nCancel during a build, %zu MiB LF template with comments (steps of %.2f, %.2f, "
+      "%.2f and %.2f s), %d requests spread over each step:\n",
+      kTemplateSize / kMiB, lengths[kReading], lengths[kExpansion], lengths[kCheck], saving,
+      kRequests);
   for (int step = 0; step < kSteps; ++step) {
     Print(kStepNames[step], steps[step]);
   }

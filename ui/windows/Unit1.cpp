@@ -1,5 +1,6 @@
 #include "ui/windows/Unit1.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -13,13 +14,17 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -27,6 +32,8 @@
 #include "app/ErrorDisplay.h"
 #include "app/TextConversion.h"
 #include "engine/listing.h"
+#include "files/os_files.h"
+#include "inventory/listing_file.h"
 #include "ui/controls/Bevel.h"
 #include "ui/controls/CHButton.h"
 #include "ui/controls/ColorSwatch.h"
@@ -69,6 +76,19 @@ std::uint32_t ColorRef(const QColor& color) {
          static_cast<std::uint32_t>(rgb.blue()) << 16;
 }
 
+// The swatch colour of a colour code: white for an empty one, as at start.
+QColor SwatchColor(const std::string& code) {
+  return code.empty() ? QColor(Qt::white) : QColor(QString::fromLatin1(code.c_str()));
+}
+
+// Where a listing file named by the seller is on disk, as the file calls take it.
+std::filesystem::path ListingPath(const QString& file) {
+  return bidquill::os::PathFromText(bidquill::ListingText(QDir::toNativeSeparators(file)));
+}
+
+const QString kTitle = QStringLiteral("Bidquill");
+const QString kListingFilter = QStringLiteral("Listing files (*.json)");
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent, TBackgroundBuild::ProgressHook onBuildProgress)
@@ -108,6 +128,21 @@ TForm1::TForm1(QWidget* parent, TBackgroundBuild::ProgressHook onBuildProgress)
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   // The dialog accepts the name of a missing file; "Build Page" reports it.
   OpenDialog1->setFileMode(QFileDialog::AnyFile);
+  OpenDialog2 = new QFileDialog(this, QStringLiteral("Open Listing"));
+  OpenDialog2->setObjectName(QStringLiteral("OpenDialog2"));
+  OpenDialog2->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog2->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog2->setNameFilters({kListingFilter, QStringLiteral("All files (*)")});
+  SaveDialog1 = new QFileDialog(this, QStringLiteral("Save Listing"));
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  SaveDialog1->setNameFilter(kListingFilter);
+  SaveDialog1->setDefaultSuffix(QStringLiteral("json"));
+  OpenListingKey = new QShortcut(QKeySequence::Open, this);
+  OpenListingKey->setObjectName(QStringLiteral("OpenListingKey"));
+  SaveListingKey = new QShortcut(QKeySequence::Save, this);
+  SaveListingKey->setObjectName(QStringLiteral("SaveListingKey"));
 
   SetTabOrder();
 
@@ -123,6 +158,17 @@ TForm1::TForm1(QWidget* parent, TBackgroundBuild::ProgressHook onBuildProgress)
   ConnectHandler(CHButton1, &TCHButton::OnClick, this, &TForm1::CHButton1Click);
   ConnectHandler(CHButton2, &TCHButton::OnClick, this, &TForm1::CHButton2Click);
   ConnectHandler(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::ComboBox1Change);
+  ConnectHandler(OpenListingKey, &QShortcut::activated, this, &TForm1::OpenListingKeyPress);
+  ConnectHandler(SaveListingKey, &QShortcut::activated, this, &TForm1::SaveListingKeyPress);
+
+  // Files dropped on any control reach the window (the dialogs are windows of their own).
+  setAcceptDrops(true);
+  installEventFilter(this);
+  for (QWidget* control : findChildren<QWidget*>()) {
+    if (control->window() == this) {
+      control->installEventFilter(this);
+    }
+  }
 
   setGeometry(
       QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
@@ -339,6 +385,124 @@ void TForm1::CHButton1Click() {
     windows.pageSaved = [](const std::filesystem::path&, bool) {};
   }
   PageBuild->Start(GatherListing(), OutputFolder, std::move(windows));
+}
+
+void TForm1::FillControls(const bidquill::TListing& listing) {
+  using bidquill::SystemText;
+  Edit1->setText(SystemText(listing.ItemName));
+  // The box keeps a line break as one character; the listing's are CR LF pairs.
+  Memo2->setPlainText(
+      SystemText(listing.Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  Edit2->setText(SystemText(listing.Shipping));
+  Edit3->setText(SystemText(listing.Condition));
+  Edit4->setText(SystemText(listing.EMailAddress));
+  ComboBox1->clear();
+  for (const std::string& link : listing.PictureLinks) {
+    ComboBox1->addItem(SystemText(link));
+  }
+  // As at start: no entry chosen, nothing in the text part.
+  ComboBox1->setCurrentIndex(-1);
+  ComboBox1->setEditText(QString());
+  Edit8->setText(SystemText(listing.AuctionsUrl));
+  BgColorCode = listing.BgColorCode;
+  TextColorCode = listing.TextColorCode;
+  LinkColorCode = listing.LinkColorCode;
+  Shape1->SetColor(SwatchColor(BgColorCode));
+  Shape2->SetColor(SwatchColor(TextColorCode));
+  Shape3->SetColor(SwatchColor(LinkColorCode));
+  CheckBox1->setChecked(listing.UseBackgroundImage);
+  Edit6->setText(SystemText(listing.BackgroundImage));
+  CheckBox2->setChecked(listing.ShowImage);
+  Edit9->setText(SystemText(listing.ImageUrl));
+  Edit5->setText(SystemText(listing.TemplatePath));
+}
+
+void TForm1::SetListingFile(const QString& file) {
+  ListingFile = file;
+  setWindowTitle(file.isEmpty() ? kTitle
+                                : kTitle + QStringLiteral(" - ") + QFileInfo(file).fileName());
+}
+
+void TForm1::OpenListingFile(const QString& file) {
+  // Read whole before anything changes: a file that is no listing leaves every value as it was.
+  bidquill::ListingEntry entry = bidquill::ReadListingFile(ListingPath(file));
+  FillControls(entry.listing);
+  listingOtherFields_ = std::move(entry.otherFields);
+  SetListingFile(QFileInfo(file).absoluteFilePath());
+}
+
+bool TForm1::IsListingFileName(const QString& file) {
+  return file.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive);
+}
+
+void TForm1::OpenStartArguments(const QStringList& files) {
+  for (const QString& argument : files) {
+    if (IsListingFileName(argument)) {
+      try {
+        OpenListingFile(argument);
+      } catch (...) {
+        bidquill::ShowCurrentException();
+      }
+      return;
+    }
+  }
+}
+
+void TForm1::OpenListingKeyPress() {
+  if (OpenDialog2->exec() != QDialog::Accepted || OpenDialog2->selectedFiles().isEmpty()) {
+    return;
+  }
+  OpenListingFile(OpenDialog2->selectedFiles().first());
+}
+
+void TForm1::SaveListingKeyPress() {
+  QString file = ListingFile;
+  if (file.isEmpty()) {
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
+      return;
+    }
+    file = SaveDialog1->selectedFiles().first();
+  }
+  bidquill::SaveListingFile(ListingPath(file), {GatherListing(), listingOtherFields_});
+  SetListingFile(QFileInfo(file).absoluteFilePath());
+}
+
+void TForm1::DropFiles(const QList<QUrl>& urls) {
+  for (const QUrl& url : urls) {
+    const QString file = url.toLocalFile();
+    if (IsListingFileName(file)) {
+      OpenListingFile(file);
+    } else {
+      Edit5->setText(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+    }
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+    return QWidget::eventFilter(watched, event);
+  }
+  auto* drop = static_cast<QDropEvent*>(event);
+  const QMimeData* data = drop->mimeData();
+  const QList<QUrl> urls = data != nullptr && data->hasUrls() ? data->urls() : QList<QUrl>();
+  const bool files = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) {
+    return url.isLocalFile();
+  });
+  if (!files) {
+    // Text dragged into a box goes on as usual.
+    return QWidget::eventFilter(watched, event);
+  }
+  drop->setDropAction(Qt::CopyAction);
+  drop->accept();
+  if (type == QEvent::Drop) {
+    try {
+      DropFiles(urls);
+    } catch (...) {
+      bidquill::ShowCurrentException();
+    }
+  }
+  return true;
 }
 
 void TForm1::CHButton2Click() {

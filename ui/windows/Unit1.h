@@ -2,10 +2,16 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include "app/BackgroundBuild.h"
+#include "inventory/json.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -16,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QShortcut;
 class QToolButton;
 class TBevel;
 class TCHButton;
@@ -42,6 +49,21 @@ class TForm1 : public QWidget {
 
   // The listing as the controls and colour codes hold it at this moment.
   bidquill::TListing GatherListing() const;
+
+  // Opens a listing file: fills every value of the window from it and names it in the title.
+  // Nothing is built. A file that cannot be read or is no listing changes nothing and throws
+  // (FileError or ListingFileError).
+  void OpenListingFile(const QString& file);
+
+  // The files named when the program was started: the first listing file among them is opened,
+  // with an error shown when that fails.
+  void OpenStartArguments(const QStringList& files);
+
+  // Whether a file is taken for a listing file: its name ends in ".json".
+  static bool IsListingFileName(const QString& file);
+
+  // The listing file the window's values were last opened from or saved to; empty when none.
+  QString ListingFile;
 
   // The source code window that shows each page built; set by the start-up code.
   TForm2* Form2 = nullptr;
@@ -101,6 +123,11 @@ class TForm1 : public QWidget {
 
   QColorDialog* ColorDialog1 = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
+  // Listing files: Ctrl+O opens one, Ctrl+S saves the values (asking where the first time).
+  QFileDialog* OpenDialog2 = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
+  QShortcut* OpenListingKey = nullptr;
+  QShortcut* SaveListingKey = nullptr;
 
  public slots:
   void FormCreate();
@@ -114,10 +141,16 @@ class TForm1 : public QWidget {
   void CHButton2Click();
   // The seller edits the combo box's text part.
   void ComboBox1Change();
+  // Ctrl+O and Ctrl+S.
+  void OpenListingKeyPress();
+  void SaveListingKeyPress();
 
  protected:
   // Closing the window stops a running build.
   void closeEvent(QCloseEvent* event) override;
+  // Files dropped anywhere on the window: a listing file opens, any other file becomes the
+  // template path. The controls would take them as text otherwise.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateSettingsPage();
@@ -125,4 +158,10 @@ class TForm1 : public QWidget {
   void SetTabOrder();
   void PickSwatchColor(TColorSwatch* swatch, std::string& colorCode);
   void DeselectLinkKeepingText();
+  void FillControls(const bidquill::TListing& listing);
+  void SetListingFile(const QString& file);
+  void DropFiles(const QList<QUrl>& urls);
+
+  // The fields of the open listing file that this program does not know: saved with it again.
+  std::vector<bidquill::json::Member> listingOtherFields_;
 };

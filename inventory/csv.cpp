@@ -1,0 +1,137 @@
+#include "inventory/csv.h"
+
+#include "check/page_encoding.h"
+#include "inventory/json.h"
+#include "inventory/utf8.h"
+
+namespace bidquill {
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The first of ',', ';' and tab that the first line holds outside quotes; ',' when none.
+char Separator(std::string_view text) {
+  bool quoted = false;
+  bool semicolon = false;
+  bool tab = false;
+  for (const char byte : text) {
+    if (byte == '"') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      if (byte == ',') {
+        return ',';
+      }
+      if (byte == '\r' || byte == '\n') {
+        break;
+      }
+      semicolon = semicolon || byte == ';';
+      tab = tab || byte == '\t';
+    }
+  }
+  return semicolon ? ';' : tab ? '\t' : ',';
+}
+
+}  // namespace
+
+std::string TableTextAsUtf8(std::string_view bytes) {
+  if (bytes.starts_with(kUtf8Mark)) {
+    bytes.remove_prefix(kUtf8Mark.size());
+    return IsValidUtf8(bytes) ? std::string(bytes) : ValidUtf8(bytes);
+  }
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+      bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+    throw json::Error({},
+                      "the table is saved as UTF-16 or UTF-32 text; save it as CSV (UTF-8 or the "
+                      "Windows code page)");
+  }
+  if (IsValidUtf8(bytes)) {
+    return std::string(bytes);
+  }
+  return Windows1252ToUtf8(bytes);
+}
+
+std::vector<CsvRecord> ParseCsv(std::string_view text) {
+  const char separator = Separator(text);
+  std::vector<CsvRecord> records;
+  std::size_t at = 0;
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  // The column of a byte of the current line, for messages.
+  const auto fail = [&](std::size_t offset, const std::string& problem) {
+    json::Position where = json::PositionAt(text.substr(lineStart), offset - lineStart);
+    where.line += line - 1;
+    throw json::Error(where, problem);
+  };
+  const auto newLine = [&](std::size_t next) {
+    ++line;
+    lineStart = next;
+  };
+  while (at < text.size()) {
+    CsvRecord record;
+    record.line = line;
+    for (;;) {
+      std::string cell;
+      if (at < text.size() && text[at] == '"') {
+        const std::size_t quoteAt = at;
+        const std::size_t quoteLine = line;
+        const std::size_t quoteLineStart = lineStart;
+        ++at;
+        for (;;) {
+          const std::size_t next = text.find_first_of("\"\r\n", at);
+          if (next == std::string_view::npos) {
+            line = quoteLine;
+            lineStart = quoteLineStart;
+            fail(quoteAt, "the quote that begins this cell is never closed");
+          }
+          cell.append(text.substr(at, next - at));
+          at = next;
+          if (text[at] == '"') {
+            if (at + 1 < text.size() && text[at + 1] == '"') {
+              cell += '"';
+              at += 2;
+              continue;
+            }
+            ++at;
+            break;
+          }
+          // A line break inside the quotes belongs to the cell.
+          const std::size_t breakLength =
+              text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+          cell.append(text.substr(at, breakLength));
+          at += breakLength;
+          newLine(at);
+        }
+        if (at < text.size() && text[at] != separator && text[at] != '\r' && text[at] != '\n') {
+          fail(at,
+               "text after the closing quote of a cell (a quote inside a cell is written "
+               "twice)");
+        }
+      } else {
+        const std::size_t start = at;
+        while (at < text.size() && text[at] != separator && text[at] != '\r' && text[at] != '\n') {
+          if (text[at] == '"') {
+            fail(at,
+                 "a quote inside a cell that does not begin with one (such a cell is written "
+                 "in quotes, with the quote written twice)");
+          }
+          ++at;
+        }
+        cell.assign(text.substr(start, at - start));
+      }
+      record.cells.push_back(std::move(cell));
+      if (at < text.size() && text[at] == separator) {
+        ++at;
+        continue;
+      }
+      break;
+    }
+    if (at < text.size()) {
+      at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+      newLine(at);
+    }
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+}  // namespace bidquill

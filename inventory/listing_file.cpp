@@ -1,0 +1,263 @@
+#include "inventory/listing_file.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "files/file_error.h"
+#include "files/os_files.h"
+#include "files/page_file.h"
+#include "inventory/system_text.h"
+
+namespace bidquill {
+namespace {
+
+constexpr const char* kVersionName = "Version";
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+[[noreturn]] void Fail(std::string_view text, const json::Value& at, const std::string& problem) {
+  throw json::Error(json::PositionAt(text, at.offset()), problem);
+}
+
+std::string Text(std::string_view text, const json::Value& value, const std::string& name) {
+  if (value.kind() != json::Kind::kString) {
+    Fail(text, value, name + " must be text in double quotes");
+  }
+  return SystemTextFromUtf8(value.text());
+}
+
+bool Boolean(std::string_view text, const json::Value& value, const std::string& name) {
+  if (value.kind() != json::Kind::kBoolean) {
+    Fail(text, value, name + " must be true or false");
+  }
+  return value.boolean();
+}
+
+std::string ColorCode(std::string_view text, const json::Value& value, const std::string& name) {
+  if (value.kind() != json::Kind::kString) {
+    Fail(text, value, name + " must be a colour code in double quotes");
+  }
+  std::string code;
+  if (!NormalColorCode(value.text(), code)) {
+    Fail(text, value,
+         name + " must be empty or \"#\" and six hexadecimal digits, such as \"#FF0000\"");
+  }
+  return code;
+}
+
+void CheckVersion(std::string_view text, const json::Value& object) {
+  const auto& members = object.members();
+  const auto version = std::find_if(members.begin(), members.end(),
+                                    [](const json::Member& m) { return m.first == kVersionName; });
+  if (version == members.end()) {
+    Fail(text, object, "this is not a Bidquill listing: it has no \"Version\" field");
+  }
+  const json::Value& value = version->second;
+  const std::string& number = value.text();
+  const bool whole = value.kind() == json::Kind::kNumber &&
+                     number.find_first_not_of("0123456789") == std::string::npos;
+  if (!whole || number.front() == '0') {
+    Fail(text, value, "\"Version\" must be a whole number from 1 on");
+  }
+  const std::string current = std::to_string(kListingFileVersion);
+  if (number.size() > current.size() || (number.size() == current.size() && number > current)) {
+    Fail(text, value,
+         "the listing was saved by a newer Bidquill (listing file version " + number +
+             "); this program reads listing files up to version " + current);
+  }
+}
+
+ListingEntry EntryOf(std::string_view text, const json::Value& object) {
+  if (object.kind() != json::Kind::kObject) {
+    Fail(text, object, "a listing is a JSON object in braces { }");
+  }
+  CheckVersion(text, object);
+  ListingEntry entry;
+  TListing& listing = entry.listing;
+  for (const auto& [name, value] : object.members()) {
+    if (name == kVersionName) {
+      continue;
+    }
+    if (name == "ItemName") {
+      listing.ItemName = Text(text, value, name);
+    } else if (name == "Description") {
+      listing.Description = CrLfLineBreaks(Text(text, value, name));
+    } else if (name == "Shipping") {
+      listing.Shipping = Text(text, value, name);
+    } else if (name == "Condition") {
+      listing.Condition = Text(text, value, name);
+    } else if (name == "EMailAddress") {
+      listing.EMailAddress = Text(text, value, name);
+    } else if (name == "PictureLinks") {
+      if (value.kind() != json::Kind::kArray) {
+        Fail(text, value, "PictureLinks must be a list of texts in brackets [ ]");
+      }
+      for (const json::Value& link : value.items()) {
+        listing.PictureLinks.push_back(Text(text, link, "each of PictureLinks"));
+      }
+    } else if (name == "AuctionsUrl") {
+      listing.AuctionsUrl = Text(text, value, name);
+    } else if (name == "BgColorCode") {
+      listing.BgColorCode = ColorCode(text, value, name);
+    } else if (name == "TextColorCode") {
+      listing.TextColorCode = ColorCode(text, value, name);
+    } else if (name == "LinkColorCode") {
+      listing.LinkColorCode = ColorCode(text, value, name);
+    } else if (name == "UseBackgroundImage") {
+      listing.UseBackgroundImage = Boolean(text, value, name);
+    } else if (name == "BackgroundImage") {
+      listing.BackgroundImage = Text(text, value, name);
+    } else if (name == "ShowImage") {
+      listing.ShowImage = Boolean(text, value, name);
+    } else if (name == "ImageUrl") {
+      listing.ImageUrl = Text(text, value, name);
+    } else if (name == "TemplatePath") {
+      listing.TemplatePath = Text(text, value, name);
+    } else {
+      // A field of the record written in other capitals is a mistake, not a field of its own.
+      for (const char* known : kListingFieldNames) {
+        if (SameIgnoringCase(name, known) || SameIgnoringCase(name, kVersionName)) {
+          Fail(text, value,
+               "the field \"" + name + "\" is written \"" +
+                   (SameIgnoringCase(name, kVersionName) ? kVersionName : known) + "\"");
+        }
+      }
+      entry.otherFields.emplace_back(name, value);
+    }
+  }
+  return entry;
+}
+
+json::Value String(std::string_view systemText) {
+  return json::Value::String(Utf8FromSystemText(systemText));
+}
+
+}  // namespace
+
+ListingFileError::ListingFileError(const std::filesystem::path& file, const json::Error& error)
+    : FileError("The listing file \"" + os::PathText(os::AbsolutePath(file)) +
+                "\" cannot be read: " + error.what()),
+      file_(file),
+      where_(error.where()),
+      problem_(error.problem()) {}
+
+bool NormalColorCode(std::string_view text, std::string& code) {
+  if (text.empty()) {
+    code.clear();
+    return true;
+  }
+  if (text.size() != 7 || text[0] != '#') {
+    return false;
+  }
+  std::string normal = "#";
+  for (const char digit : text.substr(1)) {
+    if (digit >= 'a' && digit <= 'f') {
+      normal += static_cast<char>(digit - 32);
+    } else if ((digit >= '0' && digit <= '9') || (digit >= 'A' && digit <= 'F')) {
+      normal += digit;
+    } else {
+      return false;
+    }
+  }
+  code = std::move(normal);
+  return true;
+}
+
+std::string CrLfLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char byte = text[at];
+    if (byte == '\r' || byte == '\n') {
+      out += "\r\n";
+      if (byte == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+        ++at;
+      }
+    } else {
+      out += byte;
+    }
+  }
+  return out;
+}
+
+std::vector<ListingEntry> ParseListings(std::string_view text, bool* severalListings) {
+  const json::Value document = json::Parse(text);
+  std::vector<ListingEntry> entries;
+  if (document.kind() == json::Kind::kArray) {
+    for (const json::Value& item : document.items()) {
+      entries.push_back(EntryOf(text, item));
+    }
+  } else if (document.kind() == json::Kind::kObject) {
+    entries.push_back(EntryOf(text, document));
+  } else {
+    Fail(text, document, "this is not a Bidquill listing: a listing file holds a JSON object");
+  }
+  if (severalListings != nullptr) {
+    *severalListings = document.kind() == json::Kind::kArray;
+  }
+  return entries;
+}
+
+ListingEntry ParseListing(std::string_view text) {
+  bool several = false;
+  std::vector<ListingEntry> entries = ParseListings(text, &several);
+  if (several) {
+    throw json::Error(json::PositionAt(text, text.find('[')), "this file holds a list of " +
+                                                                  std::to_string(entries.size()) +
+                                                                  " listings, not one listing");
+  }
+  return std::move(entries.front());
+}
+
+std::string ListingFileText(const ListingEntry& entry) {
+  const TListing& listing = entry.listing;
+  std::vector<json::Value> links;
+  for (const std::string& link : listing.PictureLinks) {
+    links.push_back(String(link));
+  }
+  std::vector<json::Member> members = {
+      {kVersionName, json::Value::Number(std::to_string(kListingFileVersion))},
+      {"ItemName", String(listing.ItemName)},
+      {"Description", String(listing.Description)},
+      {"Shipping", String(listing.Shipping)},
+      {"Condition", String(listing.Condition)},
+      {"EMailAddress", String(listing.EMailAddress)},
+      {"PictureLinks", json::Value::Array(std::move(links))},
+      {"AuctionsUrl", String(listing.AuctionsUrl)},
+      {"BgColorCode", String(listing.BgColorCode)},
+      {"TextColorCode", String(listing.TextColorCode)},
+      {"LinkColorCode", String(listing.LinkColorCode)},
+      {"UseBackgroundImage", json::Value::Boolean(listing.UseBackgroundImage)},
+      {"BackgroundImage", String(listing.BackgroundImage)},
+      {"ShowImage", json::Value::Boolean(listing.ShowImage)},
+      {"ImageUrl", String(listing.ImageUrl)},
+      {"TemplatePath", String(listing.TemplatePath)},
+  };
+  std::copy(entry.otherFields.begin(), entry.otherFields.end(), std::back_inserter(members));
+  return json::Write(json::Value::Object(std::move(members)));
+}
+
+ListingEntry ReadListingFile(const std::filesystem::path& file) {
+  std::string text;
+  const os::Status status = os::ReadWholeFile(file, text);
+  if (!status.ok) {
+    throw FileFailure(FileAction::kOpen, file, status.reason);
+  }
+  try {
+    return ParseListing(text);
+  } catch (const json::Error& error) {
+    throw ListingFileError(file, error);
+  }
+}
+
+void SaveListingFile(const std::filesystem::path& file, const ListingEntry& entry) {
+  WritePageFile(file, ListingFileText(entry));
+}
+
+}  // namespace bidquill

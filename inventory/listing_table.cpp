@@ -1,0 +1,289 @@
+#include "inventory/listing_table.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "inventory/csv.h"
+#include "inventory/json.h"
+#include "inventory/listing_file.h"
+#include "inventory/system_text.h"
+
+namespace bidquill {
+namespace {
+
+constexpr std::string_view kPictureLinks = "PictureLinks";
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c + 32);
+    }
+  }
+  return lower;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// The number of a column PictureLinks<number> (from 1), or nothing.
+std::optional<std::size_t> PictureColumnNumber(std::string_view lowerName) {
+  const std::string prefix = Lower(kPictureLinks);
+  if (!lowerName.starts_with(prefix) || lowerName.size() == prefix.size() ||
+      lowerName.size() > prefix.size() + 6) {
+    return std::nullopt;
+  }
+  std::size_t number = 0;
+  for (const char digit : lowerName.substr(prefix.size())) {
+    if (digit < '0' || digit > '9') {
+      return std::nullopt;
+    }
+    number = number * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  if (number == 0) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+struct RowError {
+  std::string field;
+  std::string message;
+};
+
+bool Truth(std::string_view cell, bool& value) {
+  const std::string lower = Lower(Trimmed(cell));
+  if (lower.empty() || lower == "false" || lower == "no" || lower == "0") {
+    value = false;
+    return true;
+  }
+  if (lower == "true" || lower == "yes" || lower == "1" || lower == "x") {
+    value = true;
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> LinesOf(std::string_view cell) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at <= cell.size()) {
+    const std::size_t end = std::min(cell.find_first_of("\r\n", at), cell.size());
+    if (end > at) {
+      lines.emplace_back(cell.substr(at, end - at));
+    }
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Puts a cell into the field of the listing named `field` (one of kListingFieldNames but the
+// picture links). Returns false, with the problem, when the cell is no value of the field.
+bool SetField(TListing& listing, std::string_view field, const std::string& cell,
+              std::string& problem) {
+  const auto color = [&](std::string& code) {
+    if (!NormalColorCode(Trimmed(cell), code)) {
+      problem = "\"" + cell + "\" is not a colour code: empty or \"#\" and six hexadecimal digits";
+      return false;
+    }
+    return true;
+  };
+  const auto truth = [&](bool& value) {
+    if (!Truth(cell, value)) {
+      problem = "\"" + cell + "\" is neither true nor false (true/false, yes/no, 1/0, x or empty)";
+      return false;
+    }
+    return true;
+  };
+  const auto text = [&] { return SystemTextFromUtf8(cell); };
+  if (field == "ItemName") {
+    listing.ItemName = text();
+  } else if (field == "Description") {
+    listing.Description = CrLfLineBreaks(text());
+  } else if (field == "Shipping") {
+    listing.Shipping = text();
+  } else if (field == "Condition") {
+    listing.Condition = text();
+  } else if (field == "EMailAddress") {
+    listing.EMailAddress = text();
+  } else if (field == "AuctionsUrl") {
+    listing.AuctionsUrl = text();
+  } else if (field == "BgColorCode") {
+    return color(listing.BgColorCode);
+  } else if (field == "TextColorCode") {
+    return color(listing.TextColorCode);
+  } else if (field == "LinkColorCode") {
+    return color(listing.LinkColorCode);
+  } else if (field == "UseBackgroundImage") {
+    return truth(listing.UseBackgroundImage);
+  } else if (field == "BackgroundImage") {
+    listing.BackgroundImage = text();
+  } else if (field == "ShowImage") {
+    return truth(listing.ShowImage);
+  } else if (field == "ImageUrl") {
+    listing.ImageUrl = text();
+  } else if (field == "TemplatePath") {
+    listing.TemplatePath = text();
+  }
+  return true;
+}
+
+// What each column of the header is.
+struct Columns {
+  std::vector<std::string> fields;  // per column: a field name, or empty
+  std::optional<std::size_t> pictureList;
+  std::map<std::size_t, std::size_t> pictureNumbers;  // number -> column
+  std::optional<std::size_t> name;
+  std::vector<std::string> unused;
+};
+
+Columns ReadHeader(const CsvRecord& header, const std::string& nameColumn) {
+  Columns columns;
+  columns.fields.resize(header.cells.size());
+  std::map<std::string, std::size_t> seen;
+  bool anyField = false;
+  const auto fail = [&](const std::string& problem) {
+    throw json::Error({header.line, 1}, "the header row " + problem);
+  };
+  for (std::size_t column = 0; column < header.cells.size(); ++column) {
+    const std::string_view name = Trimmed(header.cells[column]);
+    const std::string lower = Lower(name);
+    if (!lower.empty() && !seen.emplace(lower, column).second) {
+      fail("names the column \"" + std::string(name) + "\" twice");
+    }
+    if (!nameColumn.empty() && lower == Lower(Trimmed(nameColumn))) {
+      columns.name = column;
+    }
+    bool known = false;
+    for (const char* field : kListingFieldNames) {
+      if (lower == Lower(field)) {
+        known = true;
+        if (field == kPictureLinks) {
+          columns.pictureList = column;
+        } else {
+          columns.fields[column] = field;
+        }
+      }
+    }
+    if (const auto number = PictureColumnNumber(lower)) {
+      known = true;
+      columns.pictureNumbers[*number] = column;
+    }
+    anyField = anyField || known;
+    if (!known && columns.name != column) {
+      columns.unused.emplace_back(name);
+    }
+  }
+  if (!anyField) {
+    fail(
+        "names no field of a listing (ItemName, Description, ... as in the README); the first "
+        "row of the table must be its header");
+  }
+  if (columns.pictureList && !columns.pictureNumbers.empty()) {
+    fail("has both a PictureLinks column and numbered PictureLinks columns; use one or the other");
+  }
+  if (!nameColumn.empty() && !columns.name) {
+    throw json::Error({header.line, 1}, "the header row has no column \"" + nameColumn +
+                                            "\" to take the file names from");
+  }
+  return columns;
+}
+
+}  // namespace
+
+ListingTable ListingsFromCsv(std::string_view bytes, const std::string& nameColumn) {
+  const std::string text = TableTextAsUtf8(bytes);
+  std::vector<CsvRecord> records = ParseCsv(text);
+  if (records.empty()) {
+    throw json::Error({}, "the table is empty: it has no header row");
+  }
+  const Columns columns = ReadHeader(records.front(), nameColumn);
+  ListingTable table;
+  table.unusedColumns = columns.unused;
+  for (std::size_t index = 1; index < records.size(); ++index) {
+    const CsvRecord& record = records[index];
+    const bool blank = std::all_of(record.cells.begin(), record.cells.end(),
+                                   [](const std::string& cell) { return cell.empty(); });
+    if (blank) {
+      continue;
+    }
+    TableRow row;
+    row.row = index;
+    const auto cell = [&](std::size_t column) -> const std::string& {
+      static const std::string kEmpty;
+      return column < record.cells.size() ? record.cells[column] : kEmpty;
+    };
+    for (std::size_t column = columns.fields.size(); column < record.cells.size(); ++column) {
+      if (!record.cells[column].empty() && row.error.empty()) {
+        row.error = "the row has " + std::to_string(record.cells.size()) +
+                    " cells, but the header names only " + std::to_string(columns.fields.size()) +
+                    " columns";
+      }
+    }
+    for (std::size_t column = 0; column < columns.fields.size() && row.error.empty(); ++column) {
+      if (columns.fields[column].empty()) {
+        continue;
+      }
+      std::string problem;
+      if (!SetField(row.listing, columns.fields[column], cell(column), problem)) {
+        row.errorField = columns.fields[column];
+        row.error = problem;
+      }
+    }
+    if (columns.pictureList) {
+      for (std::string& link : LinesOf(cell(*columns.pictureList))) {
+        row.listing.PictureLinks.push_back(SystemTextFromUtf8(link));
+      }
+    }
+    for (const auto& [number, column] : columns.pictureNumbers) {
+      if (!cell(column).empty()) {
+        row.listing.PictureLinks.push_back(SystemTextFromUtf8(cell(column)));
+      }
+    }
+    if (columns.name) {
+      row.name = cell(*columns.name);
+    }
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+ListingTable ListingsFromJson(std::string_view bytes, const std::string& nameColumn) {
+  std::vector<ListingEntry> entries = ParseListings(bytes);
+  ListingTable table;
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    TableRow row;
+    row.row = index + 1;
+    row.listing = std::move(entries[index].listing);
+    if (!nameColumn.empty()) {
+      for (const auto& [name, value] : entries[index].otherFields) {
+        if (name == nameColumn &&
+            (value.kind() == json::Kind::kString || value.kind() == json::Kind::kNumber)) {
+          row.name = value.text();
+        }
+      }
+      const TListing& l = row.listing;
+      const std::pair<const char*, const std::string*> texts[] = {
+          {"ItemName", &l.ItemName},       {"Shipping", &l.Shipping},
+          {"Condition", &l.Condition},     {"EMailAddress", &l.EMailAddress},
+          {"AuctionsUrl", &l.AuctionsUrl}, {"ImageUrl", &l.ImageUrl}};
+      for (const auto& [field, value] : texts) {
+        if (nameColumn == field) {
+          row.name = Utf8FromSystemText(*value);
+        }
+      }
+    }
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+}  // namespace bidquill

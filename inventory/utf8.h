@@ -1,0 +1,23 @@
+#pragma once
+
+// UTF-8 and the other encodings the listing files and tables come in. (Checking UTF-8 is
+// check/page_encoding.h's: IsValidUtf8, Utf8SequenceAt.)
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bidquill {
+
+// Appends the code point (at most U+10FFFF, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t code);
+
+// Windows-1252 text as UTF-8. The five bytes that code page leaves undefined (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) become the control characters of the same number, as Windows converts them.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// UTF-8 with every byte that is not part of a well-formed sequence replaced by U+FFFD.
+std::string ValidUtf8(std::string_view bytes);
+
+}  // namespace bidquill

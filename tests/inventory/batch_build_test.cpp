@@ -1,0 +1,142 @@
+#include "inventory/batch_build.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/os_files.h"
+#include "run/page_build.h"
+#include "support/temp_folder.h"
+
+namespace bidquill {
+namespace {
+
+using testing::FolderEntries;
+using testing::ReadBytes;
+using testing::TempFolder;
+using Names = std::vector<std::string>;
+
+bool KnowsTheUsual(const std::string& name) {
+  return name == "UTF-8" || name == "windows-1252";
+}
+
+class BatchBuildTest : public ::testing::Test {
+ protected:
+  TListing Listing(const std::string& name) const {
+    TListing listing;
+    listing.TemplatePath = templateFile_.string();
+    listing.ItemName = name;
+    listing.PictureLinks = {"https://example.com/1.jpg"};
+    listing.BgColorCode = "#FFFFFF";
+    listing.TextColorCode = "#000000";
+    listing.LinkColorCode = "#0000FF";
+    return listing;
+  }
+
+  TempFolder folder_;
+  std::filesystem::path templateFile_ = folder_.WriteFile(
+      "t.html", "<html>\n%body%<h1>%name%</h1><img src=\"%picture%\">\n</body></html>\n");
+};
+
+// The page saved by the batch is the page "Build Page" saves for the same listing.
+TEST_F(BatchBuildTest, PageIsTheOneTheWindowsRunSaves) {
+  TListing listing = Listing("Öllampe <b>&amp;</b> %email%");
+  listing.EMailAddress = "me@example.com";
+  listing.Description = "a\r\nb";
+  listing.UseBackgroundImage = true;
+  listing.BackgroundImage = "paper.gif";
+  std::filesystem::create_directory(folder_ / "window");
+  BuildPageInFolder(
+      listing, [](const std::string&) {}, [](const std::string&) {}, folder_ / "window");
+  const PageOutcome outcome = BuildPageFile({listing, folder_ / "batch.html"}, KnowsTheUsual);
+  EXPECT_EQ(outcome.status, PageOutcome::Status::kBuilt);
+  EXPECT_EQ(ReadBytes(folder_ / "batch.html"), ReadBytes(folder_ / "window" / "lotvane.html"));
+}
+
+TEST_F(BatchBuildTest, FailingRowIsToldAndTheOthersAreBuilt) {
+  std::filesystem::create_directory(folder_ / "out");
+  // A folder where the second page should go: that page cannot be saved.
+  std::filesystem::create_directory(folder_ / "out" / "2.html");
+  TListing noTemplate = Listing("three");
+  noTemplate.TemplatePath = (folder_ / "missing.html").string();
+  TListing withFinding = Listing("four");
+  withFinding.PictureLinks = {"http://example.com/insecure.jpg"};
+  const std::vector<PageJob> jobs = {{Listing("one"), folder_ / "out" / "1.html"},
+                                     {Listing("two"), folder_ / "out" / "2.html"},
+                                     {noTemplate, folder_ / "out" / "3.html"},
+                                     {withFinding, folder_ / "out" / "4.html"}};
+  std::vector<std::size_t> told;
+  BatchOptions options;
+  options.threads = 3;
+  options.pageDone = [&](std::size_t index, const PageOutcome&) { told.push_back(index); };
+  const std::vector<PageOutcome> outcomes = BuildPages(jobs, KnowsTheUsual, options);
+
+  EXPECT_EQ(told, (std::vector<std::size_t>{0, 1, 2, 3}));
+  ASSERT_EQ(outcomes.size(), 4u);
+  EXPECT_EQ(outcomes[0].status, PageOutcome::Status::kBuilt);
+  EXPECT_TRUE(outcomes[0].findings.empty());
+  EXPECT_EQ(outcomes[1].status, PageOutcome::Status::kFailed);
+  EXPECT_TRUE(outcomes[1].error.starts_with(
+      "Cannot create file \"" + os::PathText(os::AbsolutePath(folder_ / "out" / "2.html")) +
+      "\". "))
+      << outcomes[1].error;
+  EXPECT_EQ(outcomes[2].status, PageOutcome::Status::kFailed);
+  EXPECT_EQ(outcomes[2].error, kNoTemplateMessage);
+  EXPECT_EQ(outcomes[3].status, PageOutcome::Status::kBuilt);
+  ASSERT_EQ(outcomes[3].findings.size(), 1u);
+  EXPECT_EQ(outcomes[3].findings[0].rule, "insecure-resource");
+  EXPECT_EQ(outcomes[3].findings[0].origin.source, PageSource::kPictureLink);
+  // Nothing half written, no temporary file left.
+  EXPECT_EQ(FolderEntries(folder_ / "out"), (Names{"1.html", "2.html", "4.html"}));
+  EXPECT_TRUE(ReadBytes(folder_ / "out" / "4.html").find("<h1>four</h1>") != std::string::npos);
+}
+
+TEST_F(BatchBuildTest, StopLeavesEveryPageWholeOrUntouched) {
+  std::filesystem::create_directory(folder_ / "out");
+  std::vector<PageJob> jobs;
+  // More pages than are put in place together, so that the stop comes between two groups.
+  for (int i = 0; i < 1500; ++i) {
+    const auto file = folder_ / "out" / (std::to_string(i) + ".html");
+    jobs.push_back({Listing(std::to_string(i)), file});
+    // An old page in place of every fifth.
+    if (i % 5 == 0) {
+      folder_.WriteFile("out/" + std::to_string(i) + ".html", "old page");
+    }
+  }
+  std::stop_source stop;
+  BatchOptions options;
+  options.threads = 2;
+  options.stop = stop.get_token();
+  options.pageDone = [&](std::size_t index, const PageOutcome&) {
+    if (index == 20) {
+      stop.request_stop();
+    }
+  };
+  const std::vector<PageOutcome> outcomes = BuildPages(jobs, KnowsTheUsual, options);
+  std::size_t built = 0;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool exists = std::filesystem::exists(jobs[i].file);
+    if (outcomes[i].status == PageOutcome::Status::kBuilt) {
+      ++built;
+      EXPECT_NE(ReadBytes(jobs[i].file).find("<h1>" + std::to_string(i) + "</h1>"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(outcomes[i].status, PageOutcome::Status::kCancelled);
+      EXPECT_EQ(exists, i % 5 == 0);
+      if (exists) {
+        EXPECT_EQ(ReadBytes(jobs[i].file), "old page");
+      }
+    }
+  }
+  EXPECT_GE(built, 21u);
+  EXPECT_LT(built, jobs.size());
+  // Only pages: no temporary file is left behind.
+  for (const std::string& name : FolderEntries(folder_ / "out")) {
+    EXPECT_TRUE(name.ends_with(".html")) << name;
+  }
+}
+
+}  // namespace
+}  // namespace bidquill
