@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+#include "ui/controls/BackgroundPriority.h"
+
 namespace bidquill {
 
 SourceLoader::SourceLoader(QObject* parent) : QObject(parent) {}
@@ -28,6 +30,7 @@ void SourceLoader::Run(std::function<void()> work) {
   auto finished = std::make_shared<std::atomic<bool>>(false);
   // The work, and whatever it holds (a page, a text), ends on the thread.
   std::jthread thread([work = std::move(work), finished]() mutable {
+    RunBelowTheWindows();
     work();
     work = nullptr;
     finished->store(true);

@@ -364,7 +364,12 @@ void TSourceView::RestartBlink() {
 void TSourceView::timerEvent(QTimerEvent* event) {
   if (event->timerId() == blink_.timerId()) {
     cursorOn_ = !cursorOn_;
-    viewport()->update();
+    // Only the line of the cursor is painted again.
+    const qint64 row = Text().LineOf(CursorPosition()) - FirstVisibleLine();
+    if (row >= 0 && row <= VisibleLines()) {
+      viewport()->update(0, kMargin + static_cast<int>(row) * LineHeight(), viewport()->width(),
+                         LineHeight());
+    }
   } else if (event->timerId() == dragScroll_.timerId()) {
     DragTo(dragPoint_);
   } else {
