@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,8 +21,9 @@
 
 namespace {
 
-// A text that comes in the parts the test hands out; the view's thread asks for them.
-class HandedText {
+// A text that comes in the parts the test hands out. Each source made of it reads it from the
+// start, waiting for the parts not handed out yet.
+class HandedText : public std::enable_shared_from_this<HandedText> {
  public:
   void Hand(const QString& part, bool last = false) {
     const std::lock_guard lock(mutex_);
@@ -29,52 +31,64 @@ class HandedText {
     last_ = last;
     handed_.notify_all();
   }
+  // How many times a source asked for a part.
   int Calls() {
     const std::lock_guard lock(mutex_);
     return calls_;
   }
-  bool Gone() {
+  // How many sources were made, and how many of them are gone.
+  int Made() {
+    const std::lock_guard lock(mutex_);
+    return made_;
+  }
+  int Gone() {
     const std::lock_guard lock(mutex_);
     return gone_;
   }
 
-  // The source the view reads, which asks this for each part.
-  std::unique_ptr<bidquill::TextSource> Source(const std::shared_ptr<HandedText>& self) {
-    class Source : public bidquill::TextSource {
-     public:
-      explicit Source(std::shared_ptr<HandedText> text) : text_(std::move(text)) {}
-      ~Source() override {
-        const std::lock_guard lock(text_->mutex_);
-        text_->gone_ = true;
-      }
-      bool Next(QString& part) override { return text_->Next(part); }
-
-     private:
-      std::shared_ptr<HandedText> text_;
+  TSourceView::SourceMaker Maker() {
+    return [self = shared_from_this()]() -> std::unique_ptr<bidquill::TextSource> {
+      return std::make_unique<Source>(self);
     };
-    return std::make_unique<Source>(self);
   }
 
  private:
+  class Source : public bidquill::TextSource {
+   public:
+    explicit Source(std::shared_ptr<HandedText> text) : text_(std::move(text)) {
+      const std::lock_guard lock(text_->mutex_);
+      ++text_->made_;
+    }
+    ~Source() override {
+      const std::lock_guard lock(text_->mutex_);
+      ++text_->gone_;
+    }
+    bool Next(QString& part) override { return text_->Next(part, read_); }
+
+   private:
+    std::shared_ptr<HandedText> text_;
+    std::size_t read_ = 0;
+  };
+
   // Waits a little for a part, so that a thread waiting for one does not spin.
-  bool Next(QString& part) {
+  bool Next(QString& part, std::size_t& read) {
     std::unique_lock lock(mutex_);
     ++calls_;
-    handed_.wait_for(lock, std::chrono::milliseconds(2), [this] { return !parts_.empty(); });
+    handed_.wait_for(lock, std::chrono::milliseconds(2), [&] { return read < parts_.size(); });
     part.clear();
-    if (!parts_.empty()) {
-      part = parts_.front();
-      parts_.pop_front();
+    if (read < parts_.size()) {
+      part = parts_[read++];
     }
-    return !(last_ && parts_.empty());
+    return !(last_ && read == parts_.size());
   }
 
   std::mutex mutex_;
   std::condition_variable handed_;
-  std::deque<QString> parts_;
+  std::vector<QString> parts_;
   bool last_ = false;
   int calls_ = 0;
-  bool gone_ = false;
+  int made_ = 0;
+  int gone_ = 0;
 };
 
 class SourceViewTest : public ::testing::Test {
@@ -91,7 +105,7 @@ class SourceViewTest : public ::testing::Test {
   void Show(const QString& text) {
     auto handed = std::make_shared<HandedText>();
     handed->Hand(text, true);
-    view.Load(handed->Source(handed));
+    view.Load(handed->Maker());
     ASSERT_FALSE(view.IsLoading());
   }
 
@@ -107,7 +121,7 @@ TEST_F(SourceViewTest, ShowsWhatIsReadWhileTheRestIsRead) {
   auto handed = std::make_shared<HandedText>();
   handed->Hand("<html>\r\n<p>first</p>\r");
   QSignalSpy loaded(&view, &TSourceView::Loaded);
-  view.Load(handed->Source(handed));
+  view.Load(handed->Maker());
   // The part read at once is there when Load returns.
   EXPECT_TRUE(view.IsLoading());
   EXPECT_EQ(view.toPlainText(), "<html>\n<p>first</p>\n");
@@ -135,7 +149,7 @@ TEST_F(SourceViewTest, ShowsWhatIsReadWhileTheRestIsRead) {
 TEST_F(SourceViewTest, SpotsInAPartStillToComeAreSelectedWhenItComes) {
   auto handed = std::make_shared<HandedText>();
   handed->Hand(QString::fromUtf16(u"line one\r\n\U0001F600 line two "));
-  view.Load(handed->Source(handed));
+  view.Load(handed->Maker());
   // Line 2 (from 0: 1) is not whole yet; columns count the emoji as one character.
   view.SelectLinesAndColumns(1, 2, 1, 6);
   EXPECT_EQ(view.SelectedText(), "");
@@ -158,14 +172,14 @@ TEST_F(SourceViewTest, TakeBackStopsTheLoadAndShowsTheEarlierTextAsItWas) {
 
   auto handed = std::make_shared<HandedText>();
   handed->Hand("new page, ");
-  view.Load(handed->Source(handed));
+  view.Load(handed->Maker());
   ASSERT_TRUE(QTest::qWaitFor([&] { return handed->Calls() > 3; }));
   view.TakeBack();
 
   EXPECT_FALSE(view.IsLoading());
   EXPECT_EQ(view.toPlainText(), "earlier edited page");
   EXPECT_EQ(view.SelectedText(), "earlier");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return handed->Gone(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handed->Gone() == 1; }));
   const int calls = handed->Calls();
   handed->Hand("more of the new page", true);
   QTest::qWait(50);
@@ -176,12 +190,29 @@ TEST_F(SourceViewTest, TakeBackStopsTheLoadAndShowsTheEarlierTextAsItWas) {
   EXPECT_EQ(view.toPlainText(), "earlier page");
 }
 
+// A text taken back that was still being read when the next came (so it could not be edited yet)
+// is read again from its start.
+TEST_F(SourceViewTest, TakeBackReadsAgainATextStoppedBeforeItWasWhole) {
+  auto first = std::make_shared<HandedText>();
+  first->Hand("first page, ");
+  view.Load(first->Maker());
+  Show("second page");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->Gone() == 1; }));
+  view.TakeBack();
+  EXPECT_TRUE(view.IsLoading());
+  EXPECT_EQ(view.toPlainText(), "first page, ");
+  first->Hand("read whole", true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.IsLoading(); }));
+  EXPECT_EQ(view.toPlainText(), "first page, read whole");
+  EXPECT_EQ(first->Made(), 2);
+}
+
 TEST_F(SourceViewTest, ANewLoadStopsTheOneUnderWay) {
   auto first = std::make_shared<HandedText>();
   first->Hand("first, ");
-  view.Load(first->Source(first));
+  view.Load(first->Maker());
   Show("second");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return first->Gone(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->Gone() == 1; }));
   first->Hand("more of the first", true);
   QTest::qWait(50);
   EXPECT_EQ(view.toPlainText(), "second");
@@ -192,10 +223,10 @@ TEST(SourceView, DestroyedWhileLoadingStopsItsThread) {
   {
     TSourceView view;
     handed->Hand("part");
-    view.Load(handed->Source(handed));
+    view.Load(handed->Maker());
     ASSERT_TRUE(QTest::qWaitFor([&] { return handed->Calls() > 2; }));
   }
-  EXPECT_TRUE(handed->Gone());
+  EXPECT_EQ(handed->Gone(), 1);
 }
 
 TEST_F(SourceViewTest, KeysMoveSelectAndEdit) {

@@ -55,7 +55,7 @@ TSourceView::~TSourceView() = default;
 
 // Loading and taking back.
 
-void TSourceView::Load(std::unique_ptr<bidquill::TextSource> source) {
+void TSourceView::Load(SourceMaker source) {
   loader_.Stop();
   if (previous_ != nullptr) {
     loader_.FreeLater(std::move(previous_));
@@ -64,9 +64,14 @@ void TSourceView::Load(std::unique_ptr<bidquill::TextSource> source) {
   shown_->left = horizontalScrollBar()->value();
   previous_ = std::move(shown_);
   shown_ = std::make_shared<Shown>();
+  shown_->source = std::move(source);
+  StartReading();
+}
+
+void TSourceView::StartReading() {
   ForgetWaitingCommands();
   viewport()->setCursor(Qt::BusyCursor);
-  loader_.Start(std::move(source));
+  loader_.Start(shown_->source());
   TakeBatch();
   ShowNewText();
 }
@@ -78,6 +83,13 @@ void TSourceView::TakeBack() {
   }
   loader_.FreeLater(std::move(shown_));
   shown_ = std::move(previous_);
+  if (shown_->source != nullptr) {
+    // Stopped before it was read whole, when the last Load came: read from the start again.
+    shown_->text = bidquill::EditableText();
+    shown_->top = shown_->left = 0;
+    StartReading();
+    return;
+  }
   ForgetWaitingCommands();
   viewport()->setCursor(Qt::IBeamCursor);
   ShowNewText();
@@ -120,6 +132,8 @@ void TSourceView::TakeBatch() {
   }
   ApplyPendingSpot();
   if (batch.complete) {
+    // What the text was read from goes, off the GUI thread: a page of a gigabyte takes a while.
+    loader_.FreeLater(std::make_shared<SourceMaker>(std::exchange(shown_->source, nullptr)));
     viewport()->setCursor(Qt::IBeamCursor);
     followEnd_ = false;
     emit Loaded();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,10 +33,14 @@ class TSourceView : public QAbstractScrollArea {
   explicit TSourceView(QWidget* parent = nullptr);
   ~TSourceView() override;
 
-  // Shows the text the source gives in place of the text shown, and keeps the text shown so far
+  // Makes a source of the text to show, from its start, each time it is called.
+  using SourceMaker = std::function<std::unique_ptr<bidquill::TextSource>()>;
+
+  // Shows the text a source gives in place of the text shown, and keeps the text shown so far
   // until the next Load or KeepLoaded, for TakeBack. A load under way stops first.
-  void Load(std::unique_ptr<bidquill::TextSource> source);
-  // Stops the load under way and shows again, as it was, the text shown before the last Load.
+  void Load(SourceMaker source);
+  // Stops the load under way and shows again, as it was, the text shown before the last Load; a
+  // text that had not been read whole by then (it could not be edited yet) is read again.
   void TakeBack();
   // Forgets the text shown before the last Load.
   void KeepLoaded();
@@ -101,6 +106,8 @@ class TSourceView : public QAbstractScrollArea {
     bidquill::EditableText text;
     int top = 0;   // the first line in view
     int left = 0;  // the first column in view
+    // While the text is being read: makes a source to read it again from the start.
+    SourceMaker source;
   };
   // The part of a line in view, laid out.
   struct VisibleLine {
@@ -120,6 +127,7 @@ class TSourceView : public QAbstractScrollArea {
   qint64 PositionOf(qint64 line, qint64 column) const;
   bool CanEdit() const { return !IsLoading(); }
 
+  void StartReading();
   void TakeBatch();
   void ShowNewText();
   void UpdateScrollBars();

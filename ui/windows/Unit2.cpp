@@ -71,7 +71,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void TForm2::ShowSource(std::shared_ptr<const std::string> page) {
-  Memo1->Load(std::make_unique<bidquill::PageDecoder>(std::move(page)));
+  Memo1->Load([page = std::move(page)] { return std::make_unique<bidquill::PageDecoder>(page); });
   if (!placed_ && MainWindow != nullptr && isHidden()) {
     PlaceClearOfMainWindow();
   }
