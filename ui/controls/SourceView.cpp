@@ -29,6 +29,8 @@ constexpr int kMargin = 4;
 constexpr qreal kTabStop = 80;
 // How often a drag beyond the edge of the view scrolls it.
 constexpr int kDragScrollMs = 50;
+// A copy of more characters than this shows the wait cursor.
+constexpr qint64 kLargeCopy = qint64{1} << 22;
 // How often the scroll bars follow a text being read.
 constexpr qint64 kScrollBarsEveryMs = 200;
 
@@ -419,6 +421,20 @@ void TSourceView::copy() {
   if (!shown_->text.HasSelection()) {
     return;  // the clipboard keeps what it had
   }
+  // A selection of many megabytes takes a moment to copy: the pointer says so meanwhile.
+  struct WaitCursor {
+    bool shown;
+    explicit WaitCursor(bool show) : shown(show) {
+      if (shown) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+      }
+    }
+    ~WaitCursor() {
+      if (shown) {
+        QApplication::restoreOverrideCursor();
+      }
+    }
+  } const waiting(SelectionEnd() - SelectionStart() > kLargeCopy);
   QGuiApplication::clipboard()->setText(SelectedText());
 }
 
