@@ -25,6 +25,7 @@ namespace bidquill {
 // A load stops between two parts, within the time one part takes, when the next load starts, on
 // Stop and on destruction; what it made and had not handed over is dropped. No call waits for
 // a stopping thread, which may still be freeing the text it read; the destructor joins them all.
+// The threads give way to the GUI thread when both want the processor (see BackgroundPriority).
 class SourceLoader : public QObject {
   Q_OBJECT
 
