@@ -5,8 +5,10 @@
 //      1 MiB against 4 MiB;
 //   3. a 64 MiB typical HTML template against copying it into a fresh string;
 //   4. peak resident memory of expanding that 64 MiB template, measured in a fresh child process;
-//   5. the worst-case table: adversarial listings against ordinary ones (worst_case_table.cpp).
-// All times come from one run. The two sides of figures 2 and 3 are timed alternately, and the
+//   5. the engine of commit 92c49c8 (the last before the pass-by-pass engine, built from the
+//      history) against today's on ordinary dense templates of 1, 4 and 16 MiB;
+//   6. the worst-case table: adversarial listings against ordinary ones (worst_case_table.cpp).
+// All times come from one run. The two sides of figures 2, 3 and 5 are timed alternately, and the
 // summary at the end uses the best time of each side.
 
 #include <benchmark/benchmark.h>
@@ -25,6 +27,7 @@
 
 #include "bench/child_process.h"
 #include "bench/demo_listing.h"
+#include "bench/earlier_engine.h"
 #include "bench/heap_settings.h"
 #include "bench/program_options.h"
 #include "bench/typical_template.h"
@@ -61,6 +64,19 @@ std::string TokenTemplate(std::size_t size, std::size_t tokens) {
 
 const TListing& Listing() {
   static const TListing listing = bench::DemoListing();
+  return listing;
+}
+
+// The demo listing with 100,000 picture links, enough for every %picture% of a dense template.
+const TListing& ManyLinksListing() {
+  static const TListing listing = [] {
+    TListing l = bench::DemoListing();
+    l.PictureLinks.clear();
+    for (int i = 0; i < 100000; ++i) {
+      l.PictureLinks.push_back("http://pictures.example.com/lamp/" + std::to_string(i) + ".jpg");
+    }
+    return l;
+  }();
   return listing;
 }
 
@@ -142,6 +158,49 @@ void BM_DensePair(benchmark::State& state) {
   ReportPair(state, bestSmall, bestLarge);
 }
 
+// The engine of commit 92c49c8 against today's on a dense template of `mib` MiB, both with plain
+// memory (the earlier engine knew no other), alternating which goes first.
+void BM_EarlierPair(benchmark::State& state, std::size_t mib) {
+  bench::KeepFreedMemoryInTheHeap();
+  static const bench::EarlierEngine earlier(ManyLinksListing());
+  const std::string& text = DenseTemplate(mib * kMiB);
+  if (earlier.Expand(text) != ExpandTemplate(text, ManyLinksListing())) {
+    state.SkipWithError("the two engines make different pages");
+    return;
+  }
+  const auto timeEarlier = [&] {
+    const Clock::time_point start = Clock::now();
+    {
+      std::string page = earlier.Expand(text);
+      benchmark::DoNotOptimize(page.data());
+    }
+    return SecondsSince(start);
+  };
+  const auto timeToday = [&] {
+    const Clock::time_point start = Clock::now();
+    {
+      std::string page = ExpandTemplate(text, ManyLinksListing());
+      benchmark::DoNotOptimize(page.data());
+    }
+    return SecondsSince(start);
+  };
+  double bestEarlier = std::numeric_limits<double>::infinity();
+  double bestToday = bestEarlier;
+  bool earlierFirst = true;
+  for (auto _ : state) {
+    double first = earlierFirst ? timeEarlier() : timeToday();
+    double second = earlierFirst ? timeToday() : timeEarlier();
+    if (!earlierFirst) {
+      std::swap(first, second);
+    }
+    earlierFirst = !earlierFirst;
+    bestEarlier = std::min(bestEarlier, first);
+    bestToday = std::min(bestToday, second);
+    state.SetIterationTime(first + second);
+  }
+  ReportPair(state, bestEarlier, bestToday);
+}
+
 // The least any new page of the template's size costs: a fresh string with the template's bytes,
 // allocated, filled and released the ordinary way.
 double TimeFreshCopy(const std::string& text) {
@@ -172,6 +231,12 @@ constexpr const char* kLiteralName = "literal/1MiB_20000_tokens";
 constexpr const char* kFastName = "expand/1MiB_20000_tokens";
 constexpr const char* kDenseName = "expand/dense_1MiB_vs_4MiB";
 constexpr const char* kTypicalName = "fresh_copy_vs_expand/typical_64MiB";
+constexpr std::size_t kEarlierSizes[] = {1, 4, 16};
+
+std::string EarlierName(std::size_t mib) {
+  return std::string(bench::EarlierEngine::kCommit) + "_vs_today/dense_" + std::to_string(mib) +
+         "MiB";
+}
 
 // Prints as usual and keeps, per benchmark, the best time per iteration and the best value of
 // each of the pair counters over all repetitions. "As usual" is the library's own reporter, which
@@ -205,7 +270,7 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
     double secondMs = -1;
   };
 
-  Figures Best(const char* name) const {
+  Figures Best(const std::string& name) const {
     const auto it = best_.find(name);
     return it == best_.end() ? Figures{} : it->second;
   }
@@ -288,6 +353,21 @@ void PrintSummary(const SummaryReporter& times, const PeakMemory& memory) {
   } else {
     std::printf("  4. peak memory, 64 MiB page: not measured on this platform\n");
   }
+  std::printf(
+      "  5. ordinary dense templates, one token per 50 bytes, engine of commit %s against "
+      "today's (target <= 1.1x):\n",
+      bench::EarlierEngine::kCommit);
+  for (const std::size_t mib : kEarlierSizes) {
+    const SummaryReporter::Figures pair = times.Best(EarlierName(mib));
+    if (pair.firstMs > 0 && pair.secondMs > 0) {
+      const double ratio = pair.secondMs / pair.firstMs;
+      std::printf("     %2zu MiB: %s %.3f ms, today %.3f ms -> %.2fx: %s\n", mib,
+                  bench::EarlierEngine::kCommit, pair.firstMs, pair.secondMs, ratio,
+                  Verdict(ratio <= 1.1));
+    } else {
+      std::printf("     %2zu MiB: not measured\n", mib);
+    }
+  }
 }
 
 }  // namespace
@@ -318,6 +398,13 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->MinTime(1.0)
       ->Repetitions(2);
+  for (const std::size_t mib : kEarlierSizes) {
+    benchmark::RegisterBenchmark(EarlierName(mib).c_str(), BM_EarlierPair, mib)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Repetitions(2);
+  }
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

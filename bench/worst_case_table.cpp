@@ -56,6 +56,8 @@ const Row kRows[] = {
      nullptr, kTimeTarget},
     {"ten 10 MiB names, then a far %", [] { return testing::LargeValuesEarly(10 * kMiB); }, nullptr,
      kTimeTarget},
+    {"%picture% in links 8 Mi deep", [] { return testing::NestedPictureLinks(); }, nullptr,
+     kTimeTarget},
     {"eight one-sweep passes after 1 MB", [] { return testing::SelfTokenIslands(); },
      [] { return testing::SelfTokenIslands(1000000, false); }, kSweepTimeTarget},
     {"the same after 1 MiB of %picture%", [] { return testing::PicturesAndSelfTokenIslands(); },

@@ -11,7 +11,7 @@ ExpansionControl::ExpansionControl(std::stop_token stop, ProgressCallback progre
     : stop_(std::move(stop)),
       progress_(std::move(progress)),
       total_(total),
-      listened_(stop_.stop_possible() || progress_) {}
+      wantsPolls_(stop_.stop_possible() || progress_) {}
 
 void ExpansionControl::SetSpan(std::size_t from, std::size_t to) {
   spanFrom_ = from;

@@ -17,9 +17,9 @@ class ExpansionControl {
  public:
   ExpansionControl(std::stop_token stop, ProgressCallback progress, std::size_t total);
 
-  // Whether anyone listens: a stop can be requested or progress is wanted. When nobody does,
+  // Whether polls are of any use: a stop can be requested or progress is wanted. When neither,
   // the work need not poll at all.
-  bool listened() const { return listened_; }
+  bool wantsPolls() const { return wantsPolls_; }
 
   // The work from now on, until the next call, covers [from, to) of the scale.
   void SetSpan(std::size_t from, std::size_t to);
@@ -40,7 +40,7 @@ class ExpansionControl {
   std::stop_token stop_;
   ProgressCallback progress_;
   std::size_t total_;
-  bool listened_;
+  bool wantsPolls_;
   std::size_t spanFrom_ = 0;
   std::size_t spanTo_ = 0;
   std::size_t reported_ = 0;

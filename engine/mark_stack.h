@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,11 +34,14 @@ class MarkStack {
   void Push(std::uint8_t value) { values_.push_back(value); }
   // Removes the top entry and returns it.
   std::uint8_t Pop() {
+    assert(!values_.empty());
     const std::uint8_t value = values_.back();
     values_.pop_back();
     if (prefix_.size() - 1 > values_.size() / kStride) {
       prefix_.pop_back();
     }
+    // The kept hashes cover whole strides of entries still on the stack.
+    assert(!prefix_.empty() && prefix_.size() - 1 <= values_.size() / kStride);
     return value;
   }
   std::size_t size() const { return values_.size(); }

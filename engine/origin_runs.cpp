@@ -1,10 +1,13 @@
 #include "engine/origin_runs.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace bidquill {
 
 void AddRun(std::vector<OriginRun>& runs, std::size_t at, Origin origin) {
+  // Each run starts where the one before it ends: the text only grows at its end.
+  assert(runs.empty() || runs.back().begin <= at);
   if (runs.empty() || runs.back().origin != origin) {
     runs.push_back({at, origin});
   }
@@ -27,6 +30,9 @@ void AddRuns(std::vector<OriginRun>& runs, std::size_t at, const std::vector<Ori
 
 void SpotCarrier::Copy(std::size_t from, std::size_t to, std::size_t at) {
   for (; next_ < in_.size() && in_[next_].at < to; ++next_) {
+    // The spots come in page order.
+    assert(in_[next_].at >= from &&
+           (out_.empty() || out_.back().at <= at + (in_[next_].at - from)));
     out_.push_back({at + (in_[next_].at - from), in_[next_].origin});
   }
 }

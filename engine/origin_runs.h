@@ -20,6 +20,19 @@ void AddRuns(std::vector<OriginRun>& runs, std::size_t at, const std::vector<Ori
 // The text was cut to its first `length` bytes.
 void CutRuns(std::vector<OriginRun>& runs, std::size_t length);
 
+// Where the bytes of a pass's text came from, when that is followed: the runs of the text the pass
+// reads, the runs to fill for the text it writes, and the origin of the inserted values (for the
+// values taken in turn, `link` is replaced by the number of the value); likewise the places where
+// empty text was put in, those of the text read and those to fill for the text written, where
+// each empty value the pass inserts adds one.
+struct PassOrigins {
+  const std::vector<OriginRun>& text;
+  std::vector<OriginRun>& out;
+  Origin value;
+  const std::vector<EmptySpot>& textSpots;
+  std::vector<EmptySpot>& outSpots;
+};
+
 // Carries the empty spots of a text into a text made from it as the text is read from start to
 // end, its bytes copied, or dropped where a token is replaced. A spot goes with the byte after it
 // (the spots at the text's end with its end); one inside dropped bytes goes with them. The spots

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 
 #include "engine/errors.h"
@@ -26,6 +27,30 @@ class PageSize {
     }
     size_ = size_ - tokenSize + valueSize;
     largest_ = std::max(largest_, size_);
+    assert(size_ <= limit_);
+  }
+
+  // `count` tokens of `tokenSize` bytes give way, one after the other, to values of `valueSize`
+  // bytes: the same as `count` calls of Replace. The size moves the same way at every step, so
+  // the first step and the last are the ones that could pass the limit.
+  void ReplaceMany(std::size_t count, std::size_t tokenSize, std::size_t valueSize) {
+    if (count == 0) {
+      return;
+    }
+    Replace(tokenSize, valueSize);
+    const std::size_t rest = count - 1;
+    if (valueSize > tokenSize) {
+      const std::size_t growth = valueSize - tokenSize;
+      if (rest > (limit_ - size_) / growth) {
+        throw PageTooLargeError(limit_);
+      }
+      size_ += rest * growth;
+      largest_ = std::max(largest_, size_);
+      assert(size_ <= limit_);
+    } else {
+      // The tokens are part of the text: it cannot shrink below nothing.
+      size_ -= rest * (tokenSize - valueSize);
+    }
   }
 
   // Goes back to an earlier size (a pass done again another way).

@@ -1,12 +1,11 @@
 #include "engine/token_pass.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cassert>
 #include <limits>
-#include <optional>
-#include <vector>
 
-#include "engine/origin_runs.h"
+#include "engine/scan_pieces.h"
+#include "engine/scan_policies.h"
 #include "engine/token_search.h"
 
 // How a pass runs in one left-to-right scan.
@@ -32,6 +31,10 @@
 //
 // A piece stays on the stack until a read past its end is attempted, except when its last byte
 // completes the token: then the replacement takes its place (it holds nothing more to read).
+//
+// What the scan does besides are policies chosen when it is compiled (scan_policies.h): whether
+// it follows origins and whether it watches for an endless pass. Only stop requests and progress
+// are asked about while it runs, after every so much work.
 
 namespace bidquill {
 namespace {
@@ -48,150 +51,6 @@ constexpr std::size_t kWorkPerMark = 16;
 // The most the scan copies in one step.
 constexpr std::size_t kStretch = std::size_t{1} << 20;
 
-// The stacked pieces of a pass whose replacements all hold the same value: only where reading
-// resumes in the value differs from one piece to another. The top piece, the one being read, is
-// kept apart; the pieces below it were left when a replacement was pushed, and those left while
-// eating back into older output tend to stop at the same place, so equal neighbours are kept as
-// one run.
-class ValuePieces {
- public:
-  explicit ValuePieces(std::string_view value) : value_(value) {}
-
-  bool empty() const { return depth_ == 0; }
-  std::size_t depth() const { return depth_; }
-  std::string_view TopText() const { return value_; }
-  std::size_t TopOffset() const { return top_; }
-  // The value never holds the token (see ReplaceEverywhere).
-  std::size_t TopOccurrence(std::string_view, std::size_t, std::size_t) const { return kNotFound; }
-  // Where the top piece's bytes came from, given where the values come from.
-  Origin TopOrigin(Origin values) const { return values; }
-  // Where the value Next() gave last came from.
-  Origin LastOrigin(Origin values) const { return values; }
-  std::string_view Next() const { return value_; }
-
-  void Push(std::string_view) {
-    if (depth_++ != 0) {
-      Leave(top_);
-    }
-    top_ = 0;
-  }
-
-  void Advance(std::size_t count) { top_ += static_cast<std::uint32_t>(count); }
-
-  void Pop() {
-    if (--depth_ != 0) {
-      Run& below = left_.back();
-      top_ = below.offset;
-      if (--below.count == 0) {
-        left_.pop_back();
-      }
-    }
-  }
-
- private:
-  // Offsets fit in 32 bits: a value longer than the page size limit is never pushed.
-  struct Run {
-    std::uint32_t offset;
-    std::uint32_t count;
-  };
-
-  void Leave(std::uint32_t offset) {
-    if (!left_.empty() && left_.back().offset == offset) {
-      ++left_.back().count;
-    } else {
-      left_.push_back({offset, 1});
-    }
-  }
-
-  std::string_view value_;
-  std::uint32_t top_ = 0;
-  std::vector<Run> left_;  // the pieces below the top one, bottom first
-  std::size_t depth_ = 0;
-};
-
-// Where a text holds a token, found a stretch at a time: the first occurrence at or after a
-// point that ends within a reach, searching no byte twice as long as the point and the reach
-// only move forward.
-class OccurrenceCache {
- public:
-  std::size_t Find(std::string_view text, std::string_view token, std::size_t from,
-                   std::size_t reach) {
-    if (found_ != kNotFound && found_ < from) {
-      found_ = kNotFound;
-    }
-    if (found_ == kNotFound && reach >= token.size()) {
-      // An occurrence ending within the reach starts no later than reach - token.size().
-      const std::size_t lastStart = reach - token.size();
-      const std::size_t start = std::max(from, searchedTo_);
-      if (start <= lastStart) {
-        found_ = FindToken(text.substr(0, reach), token, start);
-        searchedTo_ = found_ != kNotFound ? found_ + 1 : lastStart + 1;
-      }
-    }
-    return found_ != kNotFound && found_ + token.size() <= reach ? found_ : kNotFound;
-  }
-
- private:
-  std::size_t searchedTo_ = 0;  // every start before this has been looked at
-  std::size_t found_ = kNotFound;
-};
-
-// The stacked pieces of the picture pass: each replacement takes the next value of a list.
-class ListPieces {
- public:
-  ListPieces(std::span<const std::string> values, std::size_t& used)
-      : values_(values), used_(used) {}
-
-  bool empty() const { return stack_.empty(); }
-  std::size_t depth() const { return stack_.size(); }
-  std::string_view TopText() const { return stack_.back().text; }
-  std::size_t TopOffset() const { return stack_.back().offset; }
-  std::size_t TopOccurrence(std::string_view token, std::size_t from, std::size_t reach) {
-    return stack_.back().occurrence.Find(stack_.back().text, token, from, reach);
-  }
-
-  // Where the top piece's bytes came from: the values' origin, and which value it is.
-  Origin TopOrigin(Origin values) const { return {values.source, stack_.back().value}; }
-  Origin LastOrigin(Origin values) const { return {values.source, used_ - 1}; }
-
-  std::string_view Next() {
-    const std::size_t k = used_++;
-    return k < values_.size() ? std::string_view(values_[k]) : std::string_view();
-  }
-
-  // Pushes the value Next() gave last.
-  void Push(std::string_view value) { stack_.push_back({value, used_ - 1, 0, {}}); }
-  void Advance(std::size_t count) { stack_.back().offset += count; }
-  void Pop() { stack_.pop_back(); }
-
- private:
-  struct Piece {
-    std::string_view text;
-    std::size_t value;  // its number in the list
-    std::size_t offset;
-    OccurrenceCache occurrence;
-  };
-
-  std::span<const std::string> values_;
-  std::size_t& used_;
-  std::vector<Piece> stack_;
-};
-
-// The matcher state at the end of text[0, length): how many bytes of the token's beginning it
-// ends with, fewer than the whole token. Such an ending starts with the token's only leading
-// "%", so it can only start at the last "%" of the final bytes.
-std::uint8_t StateAt(std::string_view text, std::size_t length, std::string_view token) {
-  const std::size_t window = std::min(length, token.size() - 1);
-  for (std::size_t back = 1; back <= window; ++back) {
-    if (text[length - back] == '%') {
-      return tokens::SameBytes(text.data() + length - back, token.data(), back)
-                 ? static_cast<std::uint8_t>(back)
-                 : 0;
-    }
-  }
-  return 0;
-}
-
 // Each replacement takes away the token's two "%" and brings those of the value; with fewer than
 // two in the value, the count of "%" falls every time and the pass must end.
 bool MayNeverEnd(std::string_view value) {
@@ -202,32 +61,25 @@ bool MayNeverEnd(std::string_view value) {
 }  // namespace
 
 // One scan of a text; see the comment at the top.
-template <class Pieces>
-class TokenPass::Scanner {
+template <class Pieces, class Origins, class Detection>
+class Scanner {
+  static_assert(ScanPieces<Pieces>);
+
  public:
   Scanner(TokenPass& pass, std::string_view text, std::string_view token, Pieces& pieces,
-          EndlessPassDetector* detector, std::string& out, PassOrigins* origins)
+          Origins origins, Detection detection, std::string& out)
       : pass_(pass),
         text_(text),
         token_(token),
         pieces_(pieces),
-        detector_(detector),
-        out_(out),
-        origins_(origins) {
-    if (origins_ != nullptr) {
-      spots_.emplace(origins_->textSpots, origins_->outSpots);
-    }
-  }
+        origins_(origins),
+        detection_(detection),
+        out_(out) {}
 
   PassResult Run() {
     out_.clear();
-    if (detector_ != nullptr) {
-      detector_->Start();
-    }
-    if (origins_ != nullptr) {
-      origins_->out.clear();
-      origins_->outSpots.clear();
-    }
+    detection_.Start();
+    pass_.replacements_ = 0;
     for (;;) {
       const bool fromText = pieces_.empty();
       const std::string_view source = fromText ? text_ : pieces_.TopText();
@@ -239,8 +91,8 @@ class TokenPass::Scanner {
           if (Replace()) {
             return PassResult::kEndless;
           }
-        } else if (detector_ != nullptr) {
-          detector_->PercentKept(StateAt(out_, out_.size() - 1, token_));
+        } else {
+          detection_.PercentKept(out_, out_.size() - 1, token_);
         }
         continue;
       }
@@ -259,14 +111,12 @@ class TokenPass::Scanner {
       } else if (end < source.size()) {
         continue;
       } else if (fromText) {
-        if (spots_) {
-          spots_->Keep(text_.size(), out_.size());
-        }
+        origins_.Kept(text_.size(), out_.size());
+        // The invariant the whole scan rests on.
+        assert(FindToken(out_, token_, 0) == kNotFound);
         return PassResult::kReplaced;
       } else {
-        if (detector_ != nullptr) {
-          detector_->ReplacementFinished(pieces_.depth());
-        }
+        detection_.Finished(pieces_.depth());
         pieces_.Pop();
         resumedAt_ = CurrentOffset();
       }
@@ -281,18 +131,14 @@ class TokenPass::Scanner {
     if (out_.size() + count > out_.capacity()) {
       Grow(count);
     }
-    if (origins_ != nullptr) {
-      FollowOrigins(from, to);
-    }
+    origins_.Appended(pieces_, from, to, out_.size());
     out_.append(source.data() + from, count);
     if (pieces_.empty()) {
       read_ = to;
     } else {
       pieces_.Advance(count);
     }
-    if (detector_ != nullptr) {
-      detector_->BytesAppended(count);
-    }
+    detection_.Appended(count);
     pass_.Spend(count + 1, read_, text_.size());
   }
 
@@ -303,57 +149,36 @@ class TokenPass::Scanner {
                           std::max(out_.size() + count, pass_.pageSize_.limit())));
   }
 
-  // The bytes source[from, to) are about to be appended: adds their origins.
-  void FollowOrigins(std::size_t from, std::size_t to) {
-    if (from == to) {
-      return;
-    }
-    if (pieces_.empty()) {
-      AddRuns(origins_->out, out_.size(), origins_->text, from, to);
-      spots_->Copy(from, to, out_.size());
-    } else {
-      AddRun(origins_->out, out_.size(), pieces_.TopOrigin(origins_->value));
-    }
-  }
-
   // Tells the detector about the "%" in source[first, to), none of which completes the token;
   // each has at least the token's length of bytes of the same source before it.
   void KeepPercents(std::string_view source, std::size_t first, std::size_t to) {
-    if (detector_ == nullptr) {
-      return;
-    }
-    for (std::size_t at = first; at < to; at = FindPercent(source, at + 1)) {
-      detector_->PercentKept(StateAt(source, at, token_));
-      pass_.Spend(kWorkPerMark, read_, text_.size());
+    if constexpr (Detection::kWatches) {
+      for (std::size_t at = first; at < to; at = FindPercent(source, at + 1)) {
+        detection_.PercentKept(source, at, token_);
+        pass_.Spend(kWorkPerMark, read_, text_.size());
+      }
     }
   }
 
   // The output ends with the token: drops it and pushes the replacement. Returns true when the
   // pass is found to be endless.
   bool Replace() {
+    assert(EndsWith(out_, token_));
     out_.resize(out_.size() - token_.size());
-    if (origins_ != nullptr) {
-      CutRuns(origins_->out, out_.size());
-      // Spots inside the token's bytes go with them.
-      std::vector<EmptySpot>& spots = origins_->outSpots;
-      while (!spots.empty() && spots.back().at > out_.size()) {
-        spots.pop_back();
-      }
-    }
-    if (detector_ != nullptr) {
-      detector_->TokenDropped();
-    }
+    origins_.Cut(out_.size());
+    detection_.TokenDropped();
     const std::string_view value = pieces_.Next();
     pass_.pageSize_.Replace(token_.size(), value.size());
-    if (origins_ != nullptr && value.empty()) {
-      origins_->outSpots.push_back({out_.size(), pieces_.LastOrigin(origins_->value)});
+    ++pass_.replacements_;
+    if (value.empty()) {
+      origins_.EmptyInserted(pieces_, out_.size());
     }
     if (!pieces_.empty() && pieces_.TopOffset() == pieces_.TopText().size()) {
       pieces_.Pop();
     }
     if (!value.empty()) {
       pieces_.Push(value);
-      if (detector_ != nullptr && detector_->ReplacementPushed(pieces_.depth())) {
+      if (detection_.Pushed(pieces_.depth())) {
         return true;
       }
     }
@@ -365,23 +190,38 @@ class TokenPass::Scanner {
   std::string_view text_;
   std::string_view token_;
   Pieces& pieces_;
-  EndlessPassDetector* detector_;
+  Origins origins_;
+  Detection detection_;
   std::string& out_;
-  PassOrigins* origins_;
-  std::optional<SpotCarrier> spots_;  // carries the input's spots, when origins are followed
   std::size_t read_ = 0;
   std::size_t resumedAt_ = 0;
   OccurrenceCache textOccurrence_;
 };
 
+namespace {
+
+// Runs a scan with the origins followed or not, as asked.
+template <class Pieces, class Detection>
+PassResult Scan(TokenPass& pass, std::string_view text, std::string_view token, Pieces& pieces,
+                Detection detection, std::string& out, PassOrigins* origins) {
+  if (origins != nullptr) {
+    return Scanner(pass, text, token, pieces, FollowedOrigins(*origins), detection, out).Run();
+  }
+  return Scanner(pass, text, token, pieces, IgnoredOrigins(), detection, out).Run();
+}
+
+}  // namespace
+
 TokenPass::TokenPass(PageSize& pageSize, ExpansionControl& control)
     : pageSize_(pageSize),
       control_(control),
-      workUntilPoll_(control.listened() ? kWorkPerPoll : std::numeric_limits<std::size_t>::max()) {}
+      workUntilPoll_(control.wantsPolls() ? kWorkPerPoll
+                                          : std::numeric_limits<std::size_t>::max()) {}
 
 PassResult TokenPass::ReplaceEverywhere(std::string_view text, std::string_view token,
                                         std::string_view value, std::string& out,
                                         PassOrigins* origins) {
+  replacements_ = 0;
   if (FindToken(text, token, 0) == kNotFound) {
     return PassResult::kUnchanged;
   }
@@ -390,59 +230,59 @@ PassResult TokenPass::ReplaceEverywhere(std::string_view text, std::string_view 
     return PassResult::kEndless;
   }
   ValuePieces pieces(value);
-  EndlessPassDetector* const detector = MayNeverEnd(value) ? &detector_ : nullptr;
-  return Scanner<ValuePieces>(*this, text, token, pieces, detector, out, origins).Run();
+  if (MayNeverEnd(value)) {
+    return Scan(*this, text, token, pieces, Watched(detector_), out, origins);
+  }
+  return Scan(*this, text, token, pieces, Unwatched(), out, origins);
 }
 
 PassResult TokenPass::ReplaceInTurn(std::string_view text, std::string_view token,
-                                    std::span<const std::string> values, std::size_t& used,
+                                    std::span<const std::string> values, std::size_t& taken,
                                     std::string& out, PassOrigins* origins) {
+  replacements_ = 0;
   if (FindToken(text, token, 0) == kNotFound) {
     return PassResult::kUnchanged;
   }
-  ListPieces pieces(values, used);
-  return Scanner<ListPieces>(*this, text, token, pieces, nullptr, out, origins).Run();
+  ListPieces pieces(values, taken);
+  return Scan(*this, text, token, pieces, Unwatched(), out, origins);
 }
 
 PassResult TokenPass::ReplaceOnce(std::string_view text, std::string_view token,
                                   std::string_view value, std::string& out, PassOrigins* origins) {
-  std::size_t at = FindToken(text, token, 0);
-  if (at == kNotFound) {
+  replacements_ = 0;
+  if (FindToken(text, token, 0) == kNotFound) {
     return PassResult::kUnchanged;
   }
-  out.clear();
-  std::optional<SpotCarrier> spots;
   if (origins != nullptr) {
-    origins->out.clear();
-    origins->outSpots.clear();
-    spots.emplace(origins->textSpots, origins->outSpots);
+    SweepOnce(text, token, value, out, FollowedOrigins(*origins));
+  } else {
+    SweepOnce(text, token, value, out, IgnoredOrigins());
   }
+  return PassResult::kReplaced;
+}
+
+template <class Origins>
+void TokenPass::SweepOnce(std::string_view text, std::string_view token, std::string_view value,
+                          std::string& out, Origins origins) {
+  out.clear();
   const auto copy = [&](std::size_t from, std::size_t to) {
-    if (origins != nullptr) {
-      AddRuns(origins->out, out.size(), origins->text, from, to);
-      spots->Copy(from, to, out.size());
-      spots->Keep(to, out.size() + (to - from));
-    }
+    origins.TextCopied(from, to, out.size());
+    origins.Kept(to, out.size() + (to - from));
     out.append(text, from, to - from);
   };
   std::size_t done = 0;
-  for (; at != kNotFound; at = FindToken(text, token, done)) {
+  for (std::size_t at = FindToken(text, token, 0); at != kNotFound;
+       at = FindToken(text, token, done)) {
     pageSize_.Replace(token.size(), value.size());
+    ++replacements_;
     copy(done, at);
-    if (origins != nullptr) {
-      spots->Drop(at + token.size());
-      if (value.empty()) {
-        origins->outSpots.push_back({out.size(), origins->value});
-      } else {
-        AddRun(origins->out, out.size(), origins->value);
-      }
-    }
+    origins.Dropped(at + token.size());
+    origins.ValueInserted(value.size(), out.size());
     out.append(value);
     Spend(at - done + value.size() + 1, at, text.size());
     done = at + token.size();
   }
   copy(done, text.size());
-  return PassResult::kReplaced;
 }
 
 void TokenPass::Poll(std::size_t read, std::size_t size) {

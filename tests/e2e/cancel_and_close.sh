@@ -5,6 +5,7 @@
 # page in full, closing the main window with the window manager's close during a build ends the
 # program with the page file as it was, and so does "Exit" during a build.
 # Usage: cancel_and_close.sh <path of the bidquill executable>
+# SECONDS_TO_END (default 3) is how long the program may take to end once asked.
 set -euo pipefail
 
 program=${1:?usage: cancel_and_close.sh <path of the bidquill executable>}
@@ -110,7 +111,7 @@ cp "$work/lotvane.html" "$work/saved.html"
 start_build
 closed=$EPOCHREALTIME
 wmctrl -i -c "$main"
-ends_within "$closed" 3 "the main window was closed during a build"
+ends_within "$closed" "${SECONDS_TO_END:-3}" "the main window was closed during a build"
 page_is "$work/saved.html" || fail "closing during a build changed the page file"
 no_stray_files || fail "closing during a build left files beside the page: $(ls -a "$work")"
 
@@ -119,7 +120,7 @@ start_program
 start_build
 exited=$EPOCHREALTIME
 click_exit
-ends_within "$exited" 3 "Exit during a build"
+ends_within "$exited" "${SECONDS_TO_END:-3}" "Exit during a build"
 page_is "$work/saved.html" || fail "Exit during a build changed the page file"
 no_stray_files || fail "Exit during a build left files beside the page: $(ls -a "$work")"
 echo "cancel_and_close.sh: passed"

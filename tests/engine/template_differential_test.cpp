@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -67,7 +68,48 @@ class CaseMaker {
     return listing;
   }
 
+  // Up to `count` clusters of pieces apart from each other, some only by a byte or two, and many
+  // a token on its own: a template of many islands.
+  std::string Islands(std::size_t count) {
+    std::string text;
+    for (std::size_t n = Below(count + 1); n > 0; --n) {
+      text += Below(3) == 0 ? std::string(focus_[Below(focus_.size())]) : Text(4);
+      text += Below(4) == 0 ? std::string(Below(3), 'x') : "<p>plain text</p>";
+    }
+    return text;
+  }
+
+  // A listing whose values hold at most one "%" each, mostly: such a value never makes its pass
+  // endless, so islands that meet only such values are expanded each on its own, between those
+  // that go through the passes one pass at a time.
+  TListing TameListing() {
+    TListing listing = Listing();
+    for (std::string* value : {&listing.ItemName, &listing.Description, &listing.Shipping,
+                               &listing.Condition, &listing.EMailAddress, &listing.AuctionsUrl,
+                               &listing.BackgroundImage, &listing.ImageUrl}) {
+      if (Below(6) != 0) {
+        KeepOnePercent(*value);
+      }
+    }
+    for (std::string& link : listing.PictureLinks) {
+      if (Below(4) != 0) {
+        KeepOnePercent(link);
+      }
+    }
+    for (std::size_t n = Below(8); n > 0; --n) {
+      listing.PictureLinks.push_back(Below(2) == 0 ? "http://p/" + std::to_string(n) : "");
+    }
+    return listing;
+  }
+
  private:
+  static void KeepOnePercent(std::string& value) {
+    const std::size_t first = value.find('%');
+    if (first != std::string::npos) {
+      value.erase(std::remove(value.begin() + first + 1, value.end(), '%'), value.end());
+    }
+  }
+
   std::size_t Below(std::size_t n) { return random_() % n; }
 
   std::string Piece() {
@@ -264,6 +306,64 @@ TEST(ExpandTemplateDifferential, FollowsOriginsLikeTheLiteralProcedure) {
   EXPECT_GT(withSpots, kCases / 10);
 }
 
+// Templates of many islands and listings whose values mostly cannot make a pass endless: most
+// islands are expanded each on its own, some between or after islands that go through the passes
+// one pass at a time, and the picture links are handed out across both kinds. The pages, origins
+// and empty spots must be those of the literal procedure, and so must the verdict on size limits
+// just below, at and above the largest text of a pass that ends.
+TEST(ExpandTemplateDifferential, AgreesWhereMostIslandsAreExpandedOnTheirOwn) {
+  constexpr int kCases = 20000;
+  CaseMaker maker(20261217);
+  int failures = 0;
+  int limited = 0;
+  for (int i = 0; i < kCases && failures < 5; ++i) {
+    maker.PickFocus();
+    const std::string text = maker.Islands(i % 8 == 0 ? 30 : 8);
+    const TListing listing = maker.TameListing();
+    std::vector<OriginRun> origins;
+    std::vector<EmptySpot> spots;
+    std::size_t pictures = 0;
+    const std::string page = ExpandTemplate(
+        text, listing, {.origins = &origins, .emptySpots = &spots, .picturesFilled = &pictures});
+    testing::LiteralPage expected = testing::LiteralExpandWithOrigins(text, listing, kCap);
+    if (expected.page != page) {
+      expected = testing::LiteralExpandWithOrigins(text, listing, kHighCap);
+    }
+    bool agrees = expected.page == page && expected.origins == origins &&
+                  expected.emptySpots == spots && expected.picturesFilled == pictures &&
+                  ExpandTemplate(text, listing) == page;
+    // Where no pass is endless, every limit has one verdict.
+    if (agrees && testing::LiteralExpand(text, listing, kCap)) {
+      ++limited;
+      for (const std::size_t limit : {page.size() - std::min<std::size_t>(page.size(), 1),
+                                      page.size(), page.size() + 7, 2 * page.size() / 3}) {
+        const std::optional<std::string> within =
+            testing::LiteralExpandWithin(text, listing, kCap, limit);
+        std::optional<std::string> got;
+        try {
+          got = ExpandTemplate(text, listing, {.maxPageSize = limit});
+        } catch (const PageTooLargeError&) {
+        }
+        if (got != within) {
+          agrees = false;
+          ADD_FAILURE() << "limit " << limit << ": " << (got ? "a page" : "too large")
+                        << ", expected " << (within ? "a page" : "too large");
+        }
+      }
+    }
+    if (!agrees) {
+      ++failures;
+      ADD_FAILURE() << Describe(text, listing) << "\n " << Difference(page, expected.page)
+                    << "\n expected " << ::testing::PrintToString(expected.origins) << " "
+                    << ::testing::PrintToString(expected.emptySpots) << " "
+                    << expected.picturesFilled << " pictures"
+                    << "\n      got " << ::testing::PrintToString(origins) << " "
+                    << ::testing::PrintToString(spots) << " " << pictures << " pictures";
+    }
+  }
+  EXPECT_GT(limited, kCases / 2);
+}
+
 // A longer run of the same with other cases:
 //   expansion_tests --gtest_also_run_disabled_tests --gtest_filter='*ManyMore*'
 TEST(ExpandTemplateDifferential, DISABLED_AgreesOnManyMoreRandomCases) {
@@ -297,6 +397,14 @@ TEST(ExpandTemplateDifferential, AgreesOnTheAdversarialFamilies) {
   for (const std::size_t limit : {std::size_t{50000}, std::size_t{100000}}) {
     cases.push_back(testing::LargeValuesEarly(5000, 50000));
     cases.back().maxPageSize = limit;
+  }
+  for (const std::size_t n : {0, 1, 2, 700}) {
+    cases.push_back(testing::NestedPictureLinks(n));
+  }
+  // Links of two shapes in turn, which do not nest alike.
+  cases.push_back(testing::NestedPictureLinks(300));
+  for (std::size_t k = 1; k < 300; k += 2) {
+    cases.back().listing.PictureLinks[k] = "x%picture%||";
   }
 
   const std::size_t ending = cases.size();

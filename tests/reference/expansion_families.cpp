@@ -108,6 +108,12 @@ ExpansionCase LargeValuesEarly(std::size_t nameSize, std::size_t size) {
   return c;
 }
 
+ExpansionCase NestedPictureLinks(std::size_t links) {
+  ExpansionCase c{"nested picture links", "%picture%", {}};
+  c.listing.PictureLinks.assign(links, "%picture%|");
+  return c;
+}
+
 ExpansionCase Ordinary(std::size_t pageSize) {
   constexpr std::size_t kTokens = 1024;
   ExpansionCase c{"ordinary", Repeat("%name%", kTokens), {}};

@@ -57,6 +57,11 @@ ExpansionCase GrowthThenEmpty(std::size_t tokens = 13500, bool separated = false
 ExpansionCase LargeValuesEarly(std::size_t nameSize = std::size_t{100} << 20,
                                std::size_t size = 1 << 20);
 
+// "%picture%" and `links` links, each "%picture%|": every link holds the token, so each
+// replacement opens the next link inside the one before it, `links` deep, and the page is "|"
+// `links` times.
+ExpansionCase NestedPictureLinks(std::size_t links = std::size_t{8} << 20);
+
 // An ordinary listing whose page of about `pageSize` bytes is made by one pass from a plain
 // value: what the families are measured against.
 ExpansionCase Ordinary(std::size_t pageSize);
