@@ -10,6 +10,7 @@
 #include "app/ErrorDisplay.h"
 #include "app/TextConversion.h"
 #include "engine/errors.h"
+#include "ui/controls/BackgroundPriority.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ void TBackgroundBuild::RunStep(std::function<void(std::stop_token)> step,
                                void (TBackgroundBuild::*done)(std::exception_ptr)) {
   try {
     build_->thread = std::jthread([this, step = std::move(step), done](std::stop_token stop) {
+      // The build gives way to the windows, which then stay alive on a machine busy with it.
+      bidquill::RunBelowTheWindows();
       std::exception_ptr error;
       try {
         step(stop);

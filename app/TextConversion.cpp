@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include "check/page_encoding.h"
@@ -55,12 +54,6 @@ QString PageText(std::string_view page) {
   }
   QStringDecoder decoder(encoding.c_str());
   return decoder.decode(Bytes(page));
-}
-
-QString ClipboardText(const QTextCursor& selection) {
-  QString text = selection.selectedText();
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  return text;
 }
 
 }  // namespace bidquill

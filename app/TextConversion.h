@@ -6,7 +6,6 @@
 #include <QString>
 
 class QPlainTextEdit;
-class QTextCursor;
 
 namespace bidquill {
 
@@ -29,11 +28,8 @@ bool QtKnowsEncoding(const std::string& name);
 
 // The page as a browser shows it: read in the encoding its byte-order mark names, else the one it
 // declares, else UTF-8 when it is valid UTF-8, else windows-1252. The page's bytes themselves are
-// saved unchanged elsewhere; this is only what the seller sees and copies.
+// saved unchanged elsewhere; this is only what the seller sees and copies. The source window reads
+// it a part at a time, to the same text (see PageDecoder).
 QString PageText(std::string_view page);
-
-// The selected text as it goes to the clipboard: plain text, exactly as selected, with the
-// platform's line breaks; nothing else is altered (a no-break space stays one).
-QString ClipboardText(const QTextCursor& selection);
 
 }  // namespace bidquill

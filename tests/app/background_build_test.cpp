@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -30,6 +29,7 @@
 #include "support/next_message.h"
 #include "support/temp_folder.h"
 #include "ui/controls/CHButton.h"
+#include "ui/controls/SourceView.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 
@@ -136,7 +136,7 @@ class BackgroundBuildTest : public ::testing::Test {
                }};
   TBackgroundBuild* const build = Control<TBackgroundBuild>(form1, "PageBuild");
   TCHButton* const buildPage = Control<TCHButton>(form1, "CHButton1");
-  QPlainTextEdit* const sourceText = Control<QPlainTextEdit>(form2, "Memo1");
+  TSourceView* const sourceText = Control<TSourceView>(form2, "Memo1");
 };
 
 TEST_F(BackgroundBuildTest, LongBuildShowsItsProgressAndCancelStopsItKeepingThePreviousPage) {
@@ -182,7 +182,7 @@ TEST_F(BackgroundBuildTest, ShortBuildShowsThePageThenSavesItWithoutAProgressDia
   folder.WriteFile("lotvane.html", "previous page");
   ChooseTemplate("<p>%name%</p>", "Lamp");
   std::optional<std::string> fileWhenShown;
-  QObject::connect(sourceText, &QPlainTextEdit::textChanged, &form2,
+  QObject::connect(sourceText, &TSourceView::textChanged, &form2,
                    [&] { fileWhenShown = ReadBytes(folder / "lotvane.html"); });
   const ProgressDialogWatch watch;
 

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -25,6 +24,7 @@
 #include "support/platform.h"
 #include "support/temp_folder.h"
 #include "ui/controls/CHButton.h"
+#include "ui/controls/SourceView.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 
@@ -110,7 +110,7 @@ TEST_F(GeneralErrorTest, PageFileThatCannotBeCreatedIsShownAndTheWindowGoesOn) {
 
   // The page was shown before saving failed; the button is up again and the next build works.
   EXPECT_TRUE(form2.isVisible());
-  EXPECT_EQ(Control<QPlainTextEdit>(form2, "Memo1")->toPlainText(), "<p>Lamp</p>");
+  EXPECT_EQ(Control<TSourceView>(form2, "Memo1")->toPlainText(), "<p>Lamp</p>");
   EXPECT_FALSE(buildPage->IsPressed());
   std::filesystem::remove(folder / "lotvane.html");
   itemName->setText("Chair");

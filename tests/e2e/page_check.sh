@@ -4,13 +4,15 @@
 # picture whose link is http:// and the near-token %Name%. The "Page Check" window must come up
 # beside the "Source Code" window, which keeps the keyboard focus, and list three findings, naming
 # the template and "Links of other images" (read through the clipboard, as a seller would copy
-# them). F12 in the "Source Code" window must then open the saved page, through the desktop's
-# xdg-open, here a recording stand-in put first on PATH.
+# them). Neither window may cover the main window's "Build Page" and "Exit", nor the findings the
+# page. F12 in the "Source Code" window must then open the saved page, through the desktop's
+# xdg-open, here a recording stand-in put first on PATH. Escape hides both windows, and the next
+# "Build Page" shows them again.
 # Usage: page_check.sh <path of the bidquill executable>
 set -euo pipefail
 
 program=${1:?usage: page_check.sh <path of the bidquill executable>}
-for tool in Xvfb xdotool xclip openbox wmctrl; do
+for tool in Xvfb xdotool xclip openbox wmctrl xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "page_check.sh: $tool is not installed" >&2; exit 1; }
 done
 
@@ -89,6 +91,32 @@ xdotool key F12
 wait_until 10 test -s "$work/opened" || fail "F12 opened nothing"
 opened=$(cat "$work/opened")
 [ "$opened" = "file://$work/lotvane.html" ] || fail "F12 opened \"$opened\""
+
+# Where the windows came up: the screen has no room for the source window beside the main window
+# whole, so it covers part of the main window, but neither it nor the findings cover the buttons.
+read -r -a source_rect < <(frame_rect "$source_window")
+read -r -a check_rect < <(frame_rect "$check_window")
+read -r main_left main_top _ _ < <(frame_rect "$main")
+read -r -a main_extents < <(xprop -id "$main" _NET_FRAME_EXTENTS | grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*' | tr -d ,)
+# "Build Page" and "Exit" lie at 80..312, 336..360 in the main window's client area.
+buttons=($((main_left + main_extents[0] + 80)) $((main_top + main_extents[2] + 336))
+  $((main_left + main_extents[0] + 312)) $((main_top + main_extents[2] + 360)))
+rects_meet "${source_rect[@]}" "${buttons[@]}" &&
+  fail "the Source Code window (${source_rect[*]}) covers the main window's buttons (${buttons[*]})"
+rects_meet "${check_rect[@]}" "${buttons[@]}" &&
+  fail "the Page Check window (${check_rect[*]}) covers the main window's buttons (${buttons[*]})"
+rects_meet "${check_rect[@]}" "${source_rect[@]}" &&
+  fail "the Page Check window (${check_rect[*]}) covers the Source Code window (${source_rect[*]})"
+
+# Escape in the source window hides it with its findings; "Build Page" shows them again.
+xdotool windowfocus --sync "$source_window"
+xdotool key Escape
+wait_until 10 test -z "$(window_named "Source Code")" || fail "Escape left the Source Code window open"
+wait_until 10 test -z "$(window_named "Page Check")" || fail "Escape left the Page Check window open"
+xdotool windowfocus --sync "$main"
+click_at 129 348 # "Build Page"
+wait_until 20 has_window "Source Code" || fail "the second Build Page showed no Source Code window"
+wait_until 20 has_window "Page Check" || fail "the second Build Page showed no Page Check window"
 
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true

@@ -6,6 +6,9 @@
 #   wait_until SECONDS COMMAND   runs the command until it succeeds or the time has passed
 #   start_x_server SIZE          a private Xvfb of that size (1024x768); sets DISPLAY
 #   start_window_manager         Openbox with its default settings
+#   frame_rect WINDOW            the window on the screen, frame included: left top right bottom
+#                                (needs xwininfo and xprop)
+#   rects_meet L T R B L T R B   whether two such rectangles overlap
 script_name=$(basename "$0")
 work=$(mktemp -d)
 xvfb_pid=""
@@ -41,11 +44,15 @@ wait_until() {
   done
 }
 
+# How long the X server and the window manager may take to start: on a machine busy with other
+# work they have taken more than ten seconds.
+start_timeout=30
+
 start_x_server() {
   # Xvfb picks a free display number itself and writes it to the given descriptor.
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  wait_until 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  wait_until "$start_timeout" test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$work/display")"
   unset WAYLAND_DISPLAY
   export QT_QPA_PLATFORM=xcb
@@ -56,5 +63,18 @@ start_window_manager() {
   XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable \
     >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  wait_until 10 wmctrl -m || fail "Openbox did not start"
+  wait_until "$start_timeout" wmctrl -m || fail "Openbox did not start"
+}
+
+frame_rect() {
+  local x y w h extents left right top bottom
+  read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4}
+    /Absolute upper-left Y/ {y = $4} /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*' || true)
+  read -r left right top bottom < <(echo "${extents:-0, 0, 0, 0}" | tr -d ,)
+  echo $((x - left)) $((y - top)) $((x + w - 1 + right)) $((y + h - 1 + bottom))
+}
+
+rects_meet() {
+  [ "$1" -le "$7" ] && [ "$5" -le "$3" ] && [ "$2" -le "$8" ] && [ "$6" -le "$4" ]
 }

@@ -2,11 +2,13 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -30,6 +32,7 @@
 #include "ui/controls/CHButton.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/PageControl.h"
+#include "ui/controls/SourceView.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 
@@ -86,7 +89,7 @@ class Form1Test : public ::testing::Test {
   QComboBox* const links = Control<QComboBox>(form1, "ComboBox1");
   QLineEdit* const linkBox = Control<QLineEdit>(form1, "Edit7");
   QToolButton* const addLink = Control<QToolButton>(form1, "SpeedButton3");
-  QPlainTextEdit* const sourceText = Control<QPlainTextEdit>(form2, "Memo1");
+  TSourceView* const sourceText = Control<TSourceView>(form2, "Memo1");
 };
 
 QString CaptionOf(QWidget* control) {
@@ -333,7 +336,12 @@ TEST_F(Form1Test, AddAppendsTheLinkAsTypedAndAlwaysEmptiesTheBox) {
     AddLink(link);
     EXPECT_TRUE(linkBox->text().isEmpty());
   }
-  EXPECT_EQ(Links(), QStringList({"a.jpg", "a.jpg", " spaced link "}));
+  // Enter in the box does what "Add" does.
+  QTest::keyClicks(linkBox, "typed.jpg");
+  QTest::keyClick(linkBox, Qt::Key_Return);
+  EXPECT_TRUE(linkBox->text().isEmpty());
+  QTest::keyClick(linkBox, Qt::Key_Enter);
+  EXPECT_EQ(Links(), QStringList({"a.jpg", "a.jpg", " spaced link ", "typed.jpg"}));
   // Adding chooses no entry, so the text part still shows what the seller typed there.
   EXPECT_EQ(links->currentIndex(), -1);
   EXPECT_EQ(links->currentText(), "typed, not a link");
@@ -455,6 +463,37 @@ TEST_F(Form1Test, BrowsePutsTheConfirmedFullPathIntoTheTemplateBox) {
   Click(browse);
   ASSERT_TRUE(cancel.Answered());
   EXPECT_EQ(templateBox->text(), "typed by hand.html");
+}
+
+// A name typed into the dialog brings up the list of names that complete it; Enter chooses the
+// file and closes the dialog, and the list must close with it, or it would stay over the main
+// window and take the next click.
+TEST_F(Form1Test, ChoosingAFileByTypingItsNameLeavesNoListBehind) {
+  const QString folderPath = QString::fromStdString(folder.path().string());
+  folder.WriteFile("listing.html", "x");
+  folder.WriteFile("listing2.html", "x");
+  bool listShown = false;
+  NextDialog<QFileDialog> confirm([&](QFileDialog& dialog) {
+    dialog.setDirectory(folderPath);
+    auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
+    box->setFocus();
+    QTest::keyClicks(box, "l");
+    // The dialog reads the folder on a thread of its own; the list comes up with the next keys.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->completer()->completionCount() == 2; }));
+    QTest::keyClicks(box, "isting");
+    listShown = QTest::qWaitFor([&] { return box->completer()->popup()->isVisible(); });
+    QTest::keyClicks(QApplication::focusWidget(), ".html");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  Click(Control<QToolButton>(form1, "SpeedButton1"));
+  ASSERT_TRUE(confirm.Answered());
+  ASSERT_TRUE(listShown);
+  EXPECT_EQ(templateBox->text(),
+            QDir::toNativeSeparators(QDir(folderPath).absoluteFilePath("listing.html")));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  for (const QWidget* window : QApplication::topLevelWidgets()) {
+    EXPECT_TRUE(window == &form1 || !window->isVisible()) << window->metaObject()->className();
+  }
 }
 
 TEST_F(Form1Test, BuildPageShowsAndSavesThePageOfWhatTheWindowHolds) {

@@ -8,18 +8,19 @@
 #include <QCursor>
 #include <QFrame>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include "app/TextConversion.h"
 #include "support/control.h"
 #include "ui/controls/CHButton.h"
+#include "ui/controls/SourceView.h"
+#include "ui/windows/PageCheckWindow.h"
 #include "ui/windows/Unit2.h"
 
 namespace {
@@ -30,7 +31,7 @@ class Form2Test : public ::testing::Test {
  protected:
   void SetUp() override {
     form_ = std::make_unique<TForm2>();
-    memo_ = Control<QPlainTextEdit>(*form_, "Memo1");
+    memo_ = Control<TSourceView>(*form_, "Memo1");
     selectAll_ = Control<TCHButton>(*form_, "CHButton1");
     copy_ = Control<TCHButton>(*form_, "CHButton2");
   }
@@ -55,15 +56,15 @@ class Form2Test : public ::testing::Test {
 
   static QString Clipboard() { return QGuiApplication::clipboard()->text(); }
 
-  // The text as held, line breaks as "\n" (toPlainText would also turn no-break spaces into
-  // spaces).
+  // The text as held, line breaks as "\n", once the whole page has been read.
   QString Shown() const {
-    return memo_->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !memo_->IsLoading(); }));
+    return memo_->toPlainText();
   }
 
   std::unique_ptr<TForm2> form_;
   std::unique_ptr<QWidget> other_;
-  QPlainTextEdit* memo_ = nullptr;
+  TSourceView* memo_ = nullptr;
   TCHButton* selectAll_ = nullptr;
   TCHButton* copy_ = nullptr;
 };
@@ -102,11 +103,11 @@ TEST_F(Form2Test, WindowAndControlsAsDesignedAndFixedOnResize) {
   expectControlsInPlace("at start");
   EXPECT_EQ(Control<QFrame>(*form_, "Bevel1")->frameShadow(), QFrame::Sunken);
 
-  EXPECT_EQ(memo_->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(memo_->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(memo_->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_FALSE(memo_->isReadOnly());
   EXPECT_TRUE(memo_->toPlainText().isEmpty());
+  EXPECT_EQ(memo_->font(), form_->font());
 
   // Opens at 219, 170 with the button-face colour as background.
   QPalette palette = form_->palette();
@@ -122,6 +123,12 @@ TEST_F(Form2Test, WindowAndControlsAsDesignedAndFixedOnResize) {
     form_->resize(size);
     expectControlsInPlace("after resize");
   }
+
+  // A line longer than the box does not wrap: it scrolls sideways.
+  form_->ShowSource(std::string(2000, 'x') + "\r\nend");
+  EXPECT_EQ(Shown(), QString(2000, u'x') + "\nend");
+  EXPECT_EQ(memo_->LineCount(), 2);
+  EXPECT_GT(memo_->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(Form2Test, TabOrderIsMemoCopySelectAll) {
@@ -152,16 +159,28 @@ TEST_F(Form2Test, ShowSourceReplacesTextAndBringsWindowToFront) {
   EXPECT_EQ(memo_->toPlainText(), "second");
 }
 
-TEST_F(Form2Test, WaitCursorShowsWhileThePageLoads) {
-  std::optional<Qt::CursorShape> cursorWhileLoading;
-  QObject::connect(memo_, &QPlainTextEdit::textChanged, form_.get(), [&] {
-    if (const QCursor* cursor = QApplication::overrideCursor()) {
-      cursorWhileLoading = cursor->shape();
-    }
-  });
-  form_->ShowSource("<p>page</p>");
-  EXPECT_EQ(cursorWhileLoading, Qt::WaitCursor);
+// A large page shows at once: ShowSource returns while the page is still being read, the window
+// goes on working meanwhile (no wait cursor over the program's windows, only a busy cursor over
+// the text), and the whole page is there once it is read.
+TEST_F(Form2Test, LargePageShowsAtOnceAndIsReadWhole) {
+  std::string page;
+  for (int line = 0; page.size() < (std::size_t{16} << 20); ++line) {
+    page += "<tr><td>" + std::to_string(line) + " Gr\xC3\xB6\xC3\x9F" + "e</td></tr>";
+    page += line % 3 == 0 ? "\r\n" : line % 3 == 1 ? "\n" : "\r";
+  }
+  QSignalSpy loaded(memo_, &TSourceView::Loaded);
+  form_->ShowSource(page);
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_TRUE(memo_->IsLoading());
+  EXPECT_EQ(memo_->viewport()->cursor().shape(), Qt::BusyCursor);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 20000));
+  EXPECT_FALSE(memo_->IsLoading());
+  EXPECT_EQ(memo_->viewport()->cursor().shape(), Qt::IBeamCursor);
+  QString expected = bidquill::PageText(page);
+  expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  EXPECT_EQ(memo_->toPlainText(), expected);
 }
 
 TEST_F(Form2Test, ClosingHidesTheWindowAndKeepsTheProgramRunning) {
@@ -204,6 +223,14 @@ TEST_F(Form2Test, PagesShowAsABrowserReadsThemAndCopyWhole) {
        QString::fromUtf8("<meta http-equiv=\"Content-Type\" content=\"text/html; "
                          "charset=iso-8859-15\">€")},
       {"trailing blank lines", "x\r\n\r\n", "x\n\n"},
+      // Every line break a page may have is one '\n', as the page check counts lines.
+      {"lone CR, lone LF and LF CR", "a\rb\nc\n\rd", "a\nb\nc\n\nd"},
+      {"paragraph separator",
+       "a\xE2\x80\xA9"
+       "b",
+       "a\nb"},
+      {"outside the Basic Multilingual Plane", "\xF0\x9F\x98\x80 \xF0\x90\x8D\x88",
+       QString::fromUtf8("\U0001F600 \U00010348")},
       {"empty page after a full one", "", ""},
   };
   form_->ShowSource("a previous page that must vanish");
@@ -215,8 +242,8 @@ TEST_F(Form2Test, PagesShowAsABrowserReadsThemAndCopyWhole) {
     QGuiApplication::clipboard()->setText("before");
     QTest::mouseClick(selectAll_, Qt::LeftButton);
     EXPECT_TRUE(memo_->hasFocus());
-    EXPECT_EQ(memo_->textCursor().selectionStart(), 0);
-    EXPECT_EQ(memo_->textCursor().selectionEnd(), c.shown.size());
+    EXPECT_EQ(memo_->SelectionStart(), 0);
+    EXPECT_EQ(memo_->SelectionEnd(), c.shown.size());
     QTest::mouseClick(copy_, Qt::LeftButton);
     // An empty page has nothing to select, so the clipboard keeps its text.
     EXPECT_EQ(Clipboard(), c.shown.isEmpty() ? QString("before") : c.shown);
@@ -230,26 +257,43 @@ TEST_F(Form2Test, CopyTakesExactlyTheSelectionIncludingEdits) {
   QGuiApplication::clipboard()->setText("before");
 
   // Nothing selected: the clipboard is left as it was.
-  QTextCursor cursor = memo_->textCursor();
-  cursor.setPosition(3);
-  memo_->setTextCursor(cursor);
+  memo_->Select(3, 3);
   QTest::mouseClick(copy_, Qt::LeftButton);
   EXPECT_EQ(Clipboard(), "before");
 
   // A selection across the line break.
-  cursor.setPosition(6);
-  cursor.setPosition(17, QTextCursor::KeepAnchor);
-  memo_->setTextCursor(cursor);
+  memo_->Select(6, 17);
   QTest::mouseClick(copy_, Qt::LeftButton);
   EXPECT_EQ(Clipboard(), "line\nsecond");
 
   // The seller's own edits are part of what is copied.
   memo_->setFocus();
-  memo_->moveCursor(QTextCursor::Start);
+  memo_->Select(0, 0);
   QTest::keyClicks(memo_, "<!-- edited -->");
   QTest::mouseClick(selectAll_, Qt::LeftButton);
   QTest::mouseClick(copy_, Qt::LeftButton);
   EXPECT_EQ(Clipboard(), "<!-- edited -->first line\nsecond line");
+}
+
+// Escape does what the window's close button does: the window and its findings hide.
+TEST_F(Form2Test, EscapeHidesTheWindowAndItsFindings) {
+  bidquill::Finding finding;
+  finding.message = "a finding";
+  form_->ShowChecked(std::make_shared<const std::string>("<p>page</p>"), {finding});
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  auto* check = Control<TPageCheckWindow>(*form_, "PageCheck");
+  ASSERT_TRUE(check->isVisible());
+  QTest::keyClick(memo_, Qt::Key_Escape);
+  EXPECT_TRUE(form_->isHidden());
+  EXPECT_TRUE(check->isHidden());
+  EXPECT_EQ(memo_->toPlainText(), "<p>page</p>");
+
+  // The findings' window on its own.
+  form_->ShowChecked(std::make_shared<const std::string>("<p>page</p>"), {finding});
+  ASSERT_TRUE(check->isVisible());
+  QTest::keyClick(Control<QWidget>(*check, "FindingsText"), Qt::Key_Escape);
+  EXPECT_TRUE(check->isHidden());
+  EXPECT_TRUE(form_->isVisible());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "support/next_message.h"
 #include "support/temp_folder.h"
 #include "ui/controls/CHButton.h"
+#include "ui/controls/SourceView.h"
 #include "ui/windows/PageCheckWindow.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
@@ -74,14 +75,14 @@ class PageCheckWindowTest : public ::testing::Test {
   }
 
   QString Listed() const { return findings->toPlainText(); }
-  QString Selected() const { return source->textCursor().selectedText(); }
+  QString Selected() const { return source->SelectedText(); }
 
   TempFolder folder;
   TForm2 form2;
   TForm1 form1;
   TPageCheckWindow* const check = Control<TPageCheckWindow>(form2, "PageCheck");
   QPlainTextEdit* const findings = Control<QPlainTextEdit>(*check, "FindingsText");
-  QPlainTextEdit* const source = Control<QPlainTextEdit>(form2, "Memo1");
+  TSourceView* const source = Control<TSourceView>(form2, "Memo1");
 };
 
 TEST_F(PageCheckWindowTest, FindingsAppearBesideTheSourceWindowWhichKeepsTheFocus) {
@@ -93,9 +94,19 @@ TEST_F(PageCheckWindowTest, FindingsAppearBesideTheSourceWindowWhichKeepsTheFocu
   // Shown without being activated (the offscreen platform activates whatever it shows, so the
   // end-to-end test checks the focus itself under an X server).
   EXPECT_TRUE(check->testAttribute(Qt::WA_ShowWithoutActivating));
-  // Beside the source window, not over it, and on the screen.
+  // Beside the source window, not over it, and on the screen; neither covers the main window's
+  // "Build Page" and "Exit" (the screen has no room for the source window beside the main window
+  // whole, so it covers the top of it).
   EXPECT_FALSE(check->frameGeometry().intersects(form2.frameGeometry()));
-  EXPECT_TRUE(form2.screen()->availableGeometry().contains(check->frameGeometry()));
+  const QRect screen = form2.screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(check->frameGeometry()));
+  EXPECT_TRUE(screen.contains(form2.frameGeometry()));
+  for (const char* name : {"CHButton1", "CHButton2"}) {
+    auto* button = Control<TCHButton>(form1, name);
+    const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+    EXPECT_FALSE(form2.frameGeometry().intersects(onScreen)) << name;
+    EXPECT_FALSE(check->frameGeometry().intersects(onScreen)) << name;
+  }
   EXPECT_EQ(Listed(),
             "1:1  error  <script> runs a script: marketplaces strip it or refuse the page  "
             "(template)\n"

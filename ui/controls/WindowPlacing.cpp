@@ -4,18 +4,35 @@
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace bidquill {
 namespace {
 
-// How far the window's frame reaches beyond its client area on each side; zero while it has none.
+// While a window is kept centred, how often its frame is looked at, and for how long after it was
+// shown: the window manager may frame a window after it was shown without any event telling the
+// window so.
+constexpr int kFrameLookMs = 50;
+constexpr int kFrameLookForMs = 5000;
+
+// How far the window's frame reaches beyond its client area on each side; zero while it has none,
+// or while what the window system tells cannot be a frame. The window's own platform window is
+// asked: the widget keeps the frame it first learned, which may be none when it asked before the
+// window manager had framed the window.
 QMargins FrameMargins(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
-  const QRect client = window.geometry();
-  return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                  frame.right() - client.right(), frame.bottom() - client.bottom());
+  const QWindow* handle = window.windowHandle();
+  if (handle == nullptr) {
+    return {};
+  }
+  const QMargins margins = handle->frameMargins();
+  if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) {
+    return {};
+  }
+  return margins;
 }
 
 // Keeps a window centred, frame included, while it is shown: from the moment it is shown, and
@@ -23,12 +40,21 @@ QMargins FrameMargins(const QWidget& window) {
 // own frame turns out other than the one it was centred with. Until the window manager has framed
 // the window, the frame is guessed from another window of the program, and a dialog's frame may
 // differ from that one (no resize handle); Qt learns the real frame some time after the window
-// is shown, on a move or on activation. A move by the seller leaves the frame as it is, so it is
-// not undone.
+// is shown, on a move or on activation, or with no event at all, so the frame is also looked at
+// a few times a second for a while after the window is shown. A move by the seller leaves the
+// frame as it is, so it is not undone.
 class FrameCentring : public QObject {
  public:
   explicit FrameCentring(QWidget* window) : QObject(window), window_(window) {
     window->installEventFilter(this);
+    frameLook_.setInterval(kFrameLookMs);
+    connect(&frameLook_, &QTimer::timeout, this, [this] {
+      if (!placing_ || shownFor_.hasExpired(kFrameLookForMs)) {
+        frameLook_.stop();
+      } else if (FrameMargins(*window_) != centredWith_) {
+        Centre();
+      }
+    });
   }
 
   bool eventFilter(QObject*, QEvent* event) override {
@@ -38,6 +64,8 @@ class FrameCentring : public QObject {
         if (!event->spontaneous()) {
           placing_ = true;
           Centre();
+          shownFor_.start();
+          frameLook_.start();
         }
         break;
       case QEvent::Resize:
@@ -56,6 +84,7 @@ class FrameCentring : public QObject {
         break;
       case QEvent::Hide:
         placing_ = false;
+        frameLook_.stop();
         requested_.clear();
         break;
       default:
@@ -90,6 +119,8 @@ class FrameCentring : public QObject {
   bool placing_ = false;
   QMargins centredWith_;  // the window's own frame when it was last centred (none yet: zero)
   std::vector<QPoint> requested_;  // the places asked for since it was shown, the last one last
+  QTimer frameLook_;
+  QElapsedTimer shownFor_;
 };
 
 }  // namespace

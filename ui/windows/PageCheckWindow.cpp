@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/TextConversion.h"
+#include "ui/controls/CHButton.h"
+#include "ui/controls/ClearPlacing.h"
 #include "ui/controls/WindowFont.h"
 #include "ui/controls/WindowPlacing.h"
 
@@ -70,8 +72,10 @@ TPageCheckWindow::TPageCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window
   layout->addWidget(FindingsText);
 }
 
-void TPageCheckWindow::ShowFindings(std::vector<bidquill::Finding> findings, QWidget& beside) {
+void TPageCheckWindow::ShowFindings(std::vector<bidquill::Finding> findings, QWidget& beside,
+                                    const QWidget* mainWindow) {
   findings_ = std::move(findings);
+  mainWindow_ = mainWindow;
   if (findings_.empty()) {
     FindingsText->clear();
     hide();
@@ -121,23 +125,41 @@ void TPageCheckWindow::ChooseLine(int line) {
   }
 }
 
-// To the right of the window, or else to its left, or else below it, frames included; always on
-// its screen.
+void TPageCheckWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape does what closing does: the window hides.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// Beside the window, frames included, always on its screen: to its right, or else to its left,
+// below or above it, where it covers neither that window nor the main window; where the screen
+// has no room for that, beside the main window or in a corner of the screen, wherever it covers
+// least of the window it is beside, then of the main window's command buttons, then of the main
+// window.
 void TPageCheckWindow::PlaceBeside(const QWidget& window) {
   const QRect other = window.geometry().marginsAdded(bidquill::ExpectedFrameMargins(window));
   const QRect screen = window.screen()->availableGeometry();
   const QMargins margins = bidquill::ExpectedFrameMargins(*this);
   const QSize outer = size().grownBy(margins);
-  QPoint at(other.right() + 1, other.top());
-  if (at.x() + outer.width() > screen.right() + 1) {
-    at = QPoint(other.left() - outer.width(), other.top());
-    if (at.x() < screen.left()) {
-      at = QPoint(other.left(), other.bottom() + 1);
+  std::vector<QPoint> candidates = bidquill::PlacesBeside(other, outer);
+  std::vector<QRect> keepInView{other};
+  if (mainWindow_ != nullptr) {
+    const QRect main =
+        mainWindow_->geometry().marginsAdded(bidquill::ExpectedFrameMargins(*mainWindow_));
+    QRect buttons;
+    for (const TCHButton* button : mainWindow_->findChildren<TCHButton*>()) {
+      buttons |= QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
     }
+    for (const auto& more :
+         {bidquill::PlacesBeside(main, outer), bidquill::ScreenCorners(screen, outer)}) {
+      candidates.insert(candidates.end(), more.begin(), more.end());
+    }
+    keepInView.push_back(buttons);
+    keepInView.push_back(main);
   }
-  at.setX(std::clamp(at.x(), screen.left(),
-                     std::max(screen.left(), screen.right() + 1 - outer.width())));
-  at.setY(std::clamp(at.y(), screen.top(),
-                     std::max(screen.top(), screen.bottom() + 1 - outer.height())));
+  const QPoint at = bidquill::LeastCoveringPlace(outer, screen, candidates, keepInView);
   setGeometry(QRect(at + QPoint(margins.left(), margins.top()), size()));
 }

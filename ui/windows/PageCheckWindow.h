@@ -19,8 +19,10 @@ class TPageCheckWindow : public QWidget {
   explicit TPageCheckWindow(QWidget* parent = nullptr);
 
   // Lists the findings and shows the window beside `beside`, where it stays while `beside` moves,
-  // without activating it; with no findings, hides it.
-  void ShowFindings(std::vector<bidquill::Finding> findings, QWidget& beside);
+  // without activating it; with no findings, hides it. Where the screen has room it covers
+  // neither `beside` nor the main window (see PlaceBeside).
+  void ShowFindings(std::vector<bidquill::Finding> findings, QWidget& beside,
+                    const QWidget* mainWindow = nullptr);
 
   QPlainTextEdit* FindingsText = nullptr;  // the list, a line for each finding
 
@@ -30,13 +32,15 @@ class TPageCheckWindow : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ChooseLine(int line);
   void PlaceBeside(const QWidget& window);
 
   std::vector<bidquill::Finding> findings_;
-  const QWidget* beside_ = nullptr;  // the window it stays beside
+  const QWidget* beside_ = nullptr;      // the window it stays beside
+  const QWidget* mainWindow_ = nullptr;  // the window it leaves in view
 };
 
 namespace bidquill {

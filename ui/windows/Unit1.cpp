@@ -7,10 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -154,6 +156,8 @@ TForm1::TForm1(QWidget* parent, TBackgroundBuild::ProgressHook onBuildProgress)
 
   using bidquill::ConnectHandler;
   ConnectHandler(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+  // Enter in the box of the link to add does what "Add" does.
+  ConnectHandler(Edit7, &QLineEdit::returnPressed, this, &TForm1::SpeedButton3Click);
   ConnectHandler(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
   ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
   ConnectHandler(Shape1, &TColorSwatch::MouseDown, this, &TForm1::Shape1MouseDown);
@@ -334,7 +338,13 @@ void TForm1::DeselectLinkKeepingText() {
 }
 
 void TForm1::SpeedButton1Click() {
-  if (OpenDialog1->exec() != QDialog::Accepted) {
+  const int answer = OpenDialog1->exec();
+  // A name typed into the dialog brings up a list of the names that complete it, and Enter closes
+  // the dialog but not the list, which would then stay over this window and take the next click.
+  for (const QCompleter* completer : OpenDialog1->findChildren<QCompleter*>()) {
+    completer->popup()->hide();
+  }
+  if (answer != QDialog::Accepted) {
     return;
   }
   const QStringList files = OpenDialog1->selectedFiles();
@@ -367,6 +377,8 @@ void TForm1::CHButton1Click() {
   TBackgroundBuild::Windows windows;
   windows.showError = [this](const std::string& message) { ShowError(message); };
   if (Form2 != nullptr) {
+    // The source window comes up where it leaves this one in view.
+    Form2->MainWindow = this;
     windows.showPage = [form2 = Form2](std::shared_ptr<const std::string> page,
                                        const std::vector<bidquill::Finding>& findings) {
       form2->ShowChecked(std::move(page), findings);

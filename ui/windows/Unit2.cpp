@@ -1,49 +1,29 @@
 #include "ui/windows/Unit2.h"
 
+#include <utility>
+
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include <QScreen>
 #include <QShortcut>
-#include <QTextBlock>
-#include <QTextCursor>
 
 #include "app/ErrorDisplay.h"
-#include "app/TextConversion.h"
+#include "app/PageDecoder.h"
 #include "ui/controls/CHButton.h"
+#include "ui/controls/ClearPlacing.h"
 #include "ui/controls/Placing.h"
+#include "ui/controls/SourceView.h"
 #include "ui/controls/WindowFont.h"
+#include "ui/controls/WindowPlacing.h"
 #include "ui/windows/PageCheckWindow.h"
 
 namespace {
 
-// The place in the document of a line and column as the page check counts them: a column is a
-// character, and one outside the Basic Multilingual Plane takes two places in the text.
-int DocumentPosition(const QTextDocument& document, bidquill::TextPosition position) {
-  QTextBlock block = document.findBlockByNumber(static_cast<int>(position.line) - 1);
-  if (!block.isValid()) {
-    block = document.lastBlock();
-  }
-  const QString text = block.text();
-  qsizetype index = 0;
-  for (std::size_t column = 1; column < position.column && index < text.size(); ++column) {
-    index += text[index].isHighSurrogate() && index + 1 < text.size() ? 2 : 1;
-  }
-  return block.position() + static_cast<int>(index);
-}
-
-// The wait cursor over all the program's windows for as long as it lives.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
+// Where the window opens when it leaves the main window in view there (frame included).
+constexpr QPoint kStartPlace(219, 170);
 
 }  // namespace
 
@@ -59,17 +39,16 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   // The client area an outer size of 707 x 400 leaves inside a standard frame. The controls have
   // fixed places and sizes, with no layout, so they stay where they are when the window is resized.
   resize(699, 373);
-  move(219, 170);
+  move(kStartPlace);
 
   using bidquill::Place;
   Bevel1 = Place<QFrame>(this, "Bevel1", 0, 0, 697, 337);
   Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-  Memo1 = Place<QPlainTextEdit>(this, "Memo1", 8, 8, 681, 321);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Lines never wrap; Tab moves on to the buttons instead of typing a tab.
+  Memo1 = Place<TSourceView>(this, "Memo1", 8, 8, 681, 321);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setTabChangesFocus(true);  // Tab moves on to the buttons instead of typing a tab
 
   CHButton2 = bidquill::PlaceCommandButton(this, "CHButton2", 368, 344, 97, 25, "Copy");
   bidquill::ConnectHandler(CHButton2, &TCHButton::OnClick, this, &TForm2::CHButton2Click);
@@ -84,24 +63,26 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   OpenInBrowserKey->setObjectName(QStringLiteral("OpenInBrowserKey"));
   bidquill::ConnectHandler(OpenInBrowserKey, &QShortcut::activated, this, &TForm2::OpenInBrowser);
   Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Memo1, &QPlainTextEdit::customContextMenuRequested, this, &TForm2::Memo1ContextPopup);
+  connect(Memo1, &TSourceView::customContextMenuRequested, this, &TForm2::Memo1ContextPopup);
 
   PageCheck = new TPageCheckWindow(this);
   connect(PageCheck, &TPageCheckWindow::FindingChosen, this,
           [this](const bidquill::Finding& finding) { SelectSpot(finding.begin, finding.end); });
 }
 
-void TForm2::ShowSource(const std::string& page) {
-  {
-    // One call that replaces the whole document: fast even for pages of several megabytes, yet
-    // a page of hundreds takes a while, with the window busy.
-    const WaitCursor busy;
-    Memo1->setPlainText(bidquill::PageText(page));
+void TForm2::ShowSource(std::shared_ptr<const std::string> page) {
+  Memo1->Load([page = std::move(page)] { return std::make_unique<bidquill::PageDecoder>(page); });
+  if (!placed_ && MainWindow != nullptr && isHidden()) {
+    PlaceClearOfMainWindow();
   }
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
   activateWindow();
+}
+
+void TForm2::ShowSource(const std::string& page) {
+  ShowSource(std::make_shared<const std::string>(page));
 }
 
 void TForm2::ShowChecked(std::shared_ptr<const std::string> page,
@@ -110,9 +91,9 @@ void TForm2::ShowChecked(std::shared_ptr<const std::string> page,
     beforeBuild_ = current_;
     beforeBuild_->visible = isVisible();
   }
-  current_ = {std::move(page), std::move(findings), true};
-  ShowSource(*current_.page);
-  PageCheck->ShowFindings(current_.findings, *this);
+  current_ = {std::move(findings), true};
+  ShowSource(std::move(page));
+  PageCheck->ShowFindings(current_.findings, *this, MainWindow);
 }
 
 void TForm2::TakeBackPage() {
@@ -121,13 +102,9 @@ void TForm2::TakeBackPage() {
   }
   current_ = std::move(*beforeBuild_);
   beforeBuild_.reset();
-  if (current_.page != nullptr) {
-    Memo1->setPlainText(bidquill::PageText(*current_.page));
-  } else {
-    Memo1->clear();
-  }
+  Memo1->TakeBack();
   if (current_.visible) {
-    PageCheck->ShowFindings(current_.findings, *this);
+    PageCheck->ShowFindings(current_.findings, *this, MainWindow);
   } else {
     hide();
   }
@@ -135,15 +112,37 @@ void TForm2::TakeBackPage() {
 
 void TForm2::PageSaved(const std::filesystem::path& file, bool saved) {
   beforeBuild_.reset();
+  Memo1->KeepLoaded();
   preview_.Built(file, saved);
 }
 
+// The rule: the window opens at its start place where that, frame included, covers nothing of
+// the main window. Else it goes beside the main window, to its right, left, below or above it,
+// where it fits on the screen whole; where the screen has no room for it on any side, it goes to
+// whichever of those places, pushed onto the screen, or of the screen's corners covers least of
+// the main window's command buttons ("Build Page" and "Exit"), then least of the main window.
+void TForm2::PlaceClearOfMainWindow() {
+  placed_ = true;
+  const QSize frame = size().grownBy(bidquill::ExpectedFrameMargins(*this));
+  const QRect main = MainWindow->frameGeometry();
+  QRect buttons;
+  for (const TCHButton* button : MainWindow->findChildren<TCHButton*>()) {
+    buttons |= QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+  }
+  const QRect screen = MainWindow->screen()->availableGeometry();
+  std::vector<QPoint> candidates{kStartPlace};
+  for (const auto& more :
+       {bidquill::PlacesBeside(main, frame), bidquill::ScreenCorners(screen, frame)}) {
+    candidates.insert(candidates.end(), more.begin(), more.end());
+  }
+  move(bidquill::LeastCoveringPlace(frame, screen, candidates, {buttons, main}));
+}
+
 void TForm2::SelectSpot(bidquill::TextPosition begin, bidquill::TextPosition end) {
-  QTextCursor cursor(Memo1->document());
-  cursor.setPosition(DocumentPosition(*Memo1->document(), begin));
-  cursor.setPosition(DocumentPosition(*Memo1->document(), end), QTextCursor::KeepAnchor);
-  Memo1->setTextCursor(cursor);
-  Memo1->ensureCursorVisible();
+  // The window counts lines and columns from 0.
+  Memo1->SelectLinesAndColumns(
+      static_cast<qint64>(begin.line) - 1, static_cast<qint64>(begin.column) - 1,
+      static_cast<qint64>(end.line) - 1, static_cast<qint64>(end.column) - 1);
   show();
   raise();
   activateWindow();
@@ -165,6 +164,15 @@ void TForm2::Memo1ContextPopup(const QPoint& at) {
   menu->popup(Memo1->viewport()->mapToGlobal(at));
 }
 
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  // Escape does what closing does: the window hides.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void TForm2::hideEvent(QHideEvent* event) {
   // The findings belong with the page: closing the source window closes their window too.
   if (!event->spontaneous()) {
@@ -179,9 +187,6 @@ void TForm2::CHButton1Click() {
 }
 
 void TForm2::CHButton2Click() {
-  const QTextCursor cursor = Memo1->textCursor();
-  if (!cursor.hasSelection()) {
-    return;  // the clipboard keeps what it had
-  }
-  QGuiApplication::clipboard()->setText(bidquill::ClipboardText(cursor));
+  // Without a selection the clipboard keeps what it had.
+  Memo1->copy();
 }
