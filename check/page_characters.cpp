@@ -1,8 +1,6 @@
 #include "check/page_characters.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "check/html_text.h"
@@ -305,25 +303,21 @@ std::size_t CharacterCount(std::string_view page, CharacterForm form, StopPoll& 
     return page.size();
   }
   poll.Restart();
-  if (form == CharacterForm::kUtf8 && IsValidUtf8(page, poll)) {
-    // Every byte but the continuation bytes (10xxxxxx) starts a character. They are counted
-    // eight at a time: a 1 in the low bit of each byte that is one, summed by a multiplication
-    // into the top byte.
-    constexpr std::uint64_t kLowBits = 0x0101'0101'0101'0101u;
-    std::size_t continuations = 0;
-    std::size_t i = at;
-    poll.Restart();
-    for (; page.size() - i >= 8; i += 8) {
-      poll.At(i);
-      std::uint64_t eight;
-      std::memcpy(&eight, page.data() + i, 8);
-      const std::uint64_t ones = (eight >> 7) & ~(eight >> 6) & kLowBits;
-      continuations += static_cast<std::size_t>((ones * kLowBits) >> 56);
+  if (form == CharacterForm::kUtf8) {
+    // Runs of ASCII are counted whole; every other character is a well-formed sequence or a
+    // byte of its own.
+    std::size_t count = 0;
+    while (at < page.size()) {
+      poll.At(at);
+      const std::size_t asciiEnd = AsciiRunEnd(StopPoll::Stretch(page, at), at);
+      count += asciiEnd - at;
+      at = asciiEnd;
+      if (at < page.size()) {
+        at += CharacterLength(form, page, at);
+        ++count;
+      }
     }
-    for (; i < page.size(); ++i) {
-      continuations += (static_cast<unsigned char>(page[i]) & 0xC0) == 0x80 ? 1 : 0;
-    }
-    return page.size() - at - continuations;
+    return count;
   }
   std::size_t count = 0;
   for (; at < page.size(); ++count) {

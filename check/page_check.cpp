@@ -1,8 +1,6 @@
 #include "check/page_check.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -17,24 +15,6 @@ namespace {
 using check::CountText;
 using check::FindingList;
 using check::Rule;
-
-// The offset of the first byte above 0x7F, or std::string_view::npos.
-std::size_t FirstNonAscii(std::string_view bytes) {
-  std::size_t at = 0;
-  for (; bytes.size() - at >= 8; at += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, bytes.data() + at, 8);
-    if ((eight & 0x8080'8080'8080'8080u) != 0) {
-      break;
-    }
-  }
-  for (; at < bytes.size(); ++at) {
-    if (static_cast<unsigned char>(bytes[at]) >= 0x80) {
-      return at;
-    }
-  }
-  return std::string_view::npos;
-}
 
 // The end of the run at `index`: where the next one begins, or the page's end.
 std::size_t RunEnd(const std::vector<OriginRun>& runs, std::size_t index, std::size_t pageSize) {
@@ -106,7 +86,7 @@ void CheckMixedEncodings(std::string_view page, const std::string& encoding,
         }
         const std::string_view bytes =
             page.substr(runs[i].begin, RunEnd(runs, i, page.size()) - runs[i].begin);
-        if (FirstNonAscii(bytes) != std::string_view::npos) {
+        if (AsciiRunEnd(bytes, 0) < bytes.size()) {
           const bool utf8 = ValidUtf8Length(bytes, findings.Poll()) == bytes.size();
           found = found.value_or(true) && utf8;
         }
@@ -124,8 +104,8 @@ void CheckMixedEncodings(std::string_view page, const std::string& encoding,
     }
     const std::string_view bytes =
         page.substr(runs[i].begin, RunEnd(runs, i, page.size()) - runs[i].begin);
-    const std::size_t first = FirstNonAscii(bytes);
-    if (first == std::string_view::npos) {
+    const std::size_t first = AsciiRunEnd(bytes, 0);
+    if (first == bytes.size()) {
       continue;
     }
     const bool typedUtf8 = ValidUtf8Length(bytes, findings.Poll()) == bytes.size();

@@ -402,33 +402,41 @@ bool IsValidUtf8(std::string_view bytes, StopPoll& poll) {
 }
 
 std::size_t ValidUtf8Length(std::string_view bytes, StopPoll& poll) {
-  constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080u;
   std::size_t at = 0;
   poll.Restart();
   while (at < bytes.size()) {
     poll.At(at);
-    // Pages are mostly ASCII: pass over it 32 bytes at a time, then eight at a time.
-    if (bytes.size() - at >= 32) {
-      std::uint64_t words[4];
-      std::memcpy(words, bytes.data() + at, 32);
-      if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0) {
-        at += 32;
-        continue;
-      }
-    }
-    if (bytes.size() - at >= 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, bytes.data() + at, 8);
-      if ((eight & kHighBits) == 0) {
-        at += 8;
-        continue;
-      }
+    at = AsciiRunEnd(StopPoll::Stretch(bytes, at), at);
+    if (at == bytes.size()) {
+      break;
     }
     const std::size_t length = Utf8SequenceAt(bytes, at);
     if (length == 0) {
       return at;
     }
     at += length;
+  }
+  return at;
+}
+
+std::size_t AsciiRunEnd(std::string_view bytes, std::size_t at) {
+  constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080u;
+  for (; bytes.size() - at >= 32; at += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, bytes.data() + at, 32);
+    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) {
+      break;
+    }
+  }
+  for (; bytes.size() - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    if ((word & kHighBits) != 0) {
+      break;
+    }
+  }
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) {
+    ++at;
   }
   return at;
 }

@@ -57,6 +57,10 @@ bool IsValidUtf8(std::string_view bytes, StopPoll& poll = StopPoll::None());
 // that breaks the rules above begins, or the size when none does.
 std::size_t ValidUtf8Length(std::string_view bytes, StopPoll& poll = StopPoll::None());
 
+// Where the run of ASCII bytes (below 0x80) that starts at `at` ends: at the first byte above
+// 0x7F, or the size. Pages are mostly ASCII, so whole words of bytes are passed over at once.
+std::size_t AsciiRunEnd(std::string_view bytes, std::size_t at);
+
 // The length of the well-formed UTF-8 sequence that starts at bytes[at], or 0 when none does (a
 // stray byte, or a sequence broken or cut off).
 std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at);

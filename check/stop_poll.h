@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <limits>
 #include <stop_token>
+#include <string_view>
 #include <utility>
 
 #include "engine/errors.h"
@@ -35,6 +36,12 @@ class StopPoll {
     if (stop_.stop_requested()) {
       throw BuildCancelled();
     }
+  }
+
+  // The bytes up to kStride past `at`: a scan that passes over a run of bytes in one step goes no
+  // further than this before it looks at a stop request again.
+  static std::string_view Stretch(std::string_view bytes, std::size_t at) {
+    return bytes.substr(0, at + kStride);
   }
 
   // The next scan starts again from its beginning.

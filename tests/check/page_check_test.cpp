@@ -262,14 +262,20 @@ TEST(PageCheck, TooLongCountsCharactersAsThePageDecodes) {
       {ascii + "12", "500,002"},
       {ascii + "\xC3\xA9\xC3\xA9\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80x", "500,006"},
       {"\xEF\xBB\xBF" + ascii + "\xC3\xA9\xC3\xA9", "500,002"},
+      // Declared UTF-8 but broken: a stray byte is a character of its own.
+      {"<meta charset=utf-8>" + ascii + "\xE9\xC3\xA9\xC3", "500,023"},
+      // Longer than one step of the count's ASCII runs.
+      {std::string(std::size_t{2} << 20, 'x') + "\xC3\xA9", "2,097,153"},
   };
   for (const auto& c : counts) {
     const std::vector<Finding> found = CheckPage(c.page, {}, {}, Known);
-    ASSERT_EQ(found.size(), 1u) << c.count;
-    EXPECT_EQ(found[0].message, std::string("The page has ") + c.count +
+    const auto tooLong = std::find_if(found.begin(), found.end(),
+                                      [](const Finding& f) { return f.rule == "too-long"; });
+    ASSERT_NE(tooLong, found.end()) << c.count;
+    EXPECT_EQ(tooLong->message, std::string("The page has ") + c.count +
                                     " characters: marketplaces cut a description after 500,000, "
                                     "here");
-    EXPECT_EQ(found[0].severity, Severity::kError);
+    EXPECT_EQ(tooLong->severity, Severity::kError);
   }
 }
 
