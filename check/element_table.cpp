@@ -1,5 +1,6 @@
 #include "check/element_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -101,38 +102,8 @@ constexpr Entry kEntries[] = {
 };
 static_assert(std::size(kEntries) <= kKnownElements);
 
-// An open-addressing table of the entries, built while compiling: one look-up is a hash of the
-// (short) name and, mostly, one comparison.
-constexpr std::size_t kSlots = 1024;
-constexpr std::uint8_t kEmpty = 0xFF;
-constexpr std::size_t kLongest = 10;  // "blockquote"
-
-constexpr std::size_t Hash(std::string_view name) {
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (const char c : name) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  }
-  return hash % kSlots;
-}
-
-constexpr std::array<std::uint8_t, kSlots> BuildSlots() {
-  std::array<std::uint8_t, kSlots> slots{};
-  for (std::uint8_t& slot : slots) {
-    slot = kEmpty;
-  }
-  for (std::size_t i = 0; i < std::size(kEntries); ++i) {
-    std::size_t slot = Hash(kEntries[i].name);
-    while (slots[slot] != kEmpty) {
-      slot = (slot + 1) % kSlots;
-    }
-    slots[slot] = static_cast<std::uint8_t>(i);
-  }
-  return slots;
-}
-
-constexpr std::array<std::uint8_t, kSlots> kSlotsTable = BuildSlots();
-
-// A name of at most 16 bytes as two words, zero-padded, to compare without a call.
+// A name of at most 16 bytes as two words, zero-padded: compared without a call, and hashed with
+// one multiplication.
 struct Packed {
   std::uint64_t low = 0;
   std::uint64_t high = 0;
@@ -142,19 +113,46 @@ struct Packed {
 
 constexpr Packed Pack(std::string_view name) {
   Packed packed;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]));
-    (i < 8 ? packed.low : packed.high) |= byte << (8 * (i % 8));
+  const std::size_t lowBytes = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < lowBytes; ++i) {
+    packed.low |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  }
+  for (std::size_t i = lowBytes; i < name.size(); ++i) {
+    packed.high |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i - 8));
   }
   return packed;
 }
 
-constexpr std::array<Packed, std::size(kEntries)> kPackedNames = [] {
-  std::array<Packed, std::size(kEntries)> packed{};
-  for (std::size_t i = 0; i < packed.size(); ++i) {
-    packed[i] = Pack(kEntries[i].name);
+// An open-addressing table of the entries, built while compiling: one look-up is a
+// multiplication and, mostly, one comparison.
+constexpr std::size_t kSlotBits = 8;
+constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+constexpr std::uint8_t kEmpty = 0xFF;
+constexpr std::size_t kLongest = 10;  // "blockquote"
+static_assert(std::size(kEntries) < kSlots / 2);
+
+constexpr std::size_t SlotOf(const Packed& name) {
+  constexpr std::uint64_t kOdd = 0x9E37'79B9'7F4A'7C15u;  // 2^64 divided by the golden ratio
+  return static_cast<std::size_t>(((name.low ^ (name.high * kOdd)) * kOdd) >> (64 - kSlotBits));
+}
+
+struct Slot {
+  Packed name;
+  std::uint8_t entry = kEmpty;
+  std::uint32_t kinds = 0;
+};
+
+constexpr std::array<Slot, kSlots> kSlotTable = [] {
+  std::array<Slot, kSlots> slots{};
+  for (std::size_t i = 0; i < std::size(kEntries); ++i) {
+    const Packed name = Pack(kEntries[i].name);
+    std::size_t slot = SlotOf(name);
+    while (slots[slot].entry != kEmpty) {
+      slot = (slot + 1) % kSlots;
+    }
+    slots[slot] = {name, static_cast<std::uint8_t>(i), kEntries[i].kinds};
   }
-  return packed;
+  return slots;
 }();
 
 }  // namespace
@@ -164,9 +162,10 @@ KnownElement KnownHtmlElement(std::string_view name) {
     return {kKnownElements, 0};
   }
   const Packed packed = Pack(name);
-  for (std::size_t slot = Hash(name); kSlotsTable[slot] != kEmpty; slot = (slot + 1) % kSlots) {
-    if (kPackedNames[kSlotsTable[slot]] == packed) {
-      return {kSlotsTable[slot], kEntries[kSlotsTable[slot]].kinds};
+  for (std::size_t slot = SlotOf(packed); kSlotTable[slot].entry != kEmpty;
+       slot = (slot + 1) % kSlots) {
+    if (kSlotTable[slot].name == packed) {
+      return {kSlotTable[slot].entry, kSlotTable[slot].kinds};
     }
   }
   return {kKnownElements, 0};
