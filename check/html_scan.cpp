@@ -21,18 +21,26 @@ using html::TextState;
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // what a NUL byte becomes
 
-// The bytes that end a tag or attribute name: the spaces, "/" and ">".
-constexpr std::array<bool, 256> kEndsName = [] {
-  std::array<bool, 256> ends{};
-  for (const char c : std::string_view("\t\n\f\r />")) {
-    ends[static_cast<unsigned char>(c)] = true;
-  }
-  return ends;
-}();
+// What each byte is to a tag or attribute name being read: most bytes are simply part of it.
+enum NameByte : std::uint8_t {
+  kPartOfName = 0,
+  kEndsName = 1,       // the spaces, "/" and ">"
+  kEndsAttribute = 2,  // "=", which ends an attribute name (but for its first byte)
+  kToLower = 4,        // "A" to "Z", and NUL, which the name holds as U+FFFD
+};
 
-bool EndsName(char c) {
-  return kEndsName[static_cast<unsigned char>(c)];
-}
+constexpr std::array<std::uint8_t, 256> kNameBytes = [] {
+  std::array<std::uint8_t, 256> bytes{};
+  for (const char c : std::string_view("\t\n\f\r />")) {
+    bytes[static_cast<unsigned char>(c)] = kEndsName;
+  }
+  bytes['='] = kEndsAttribute;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    bytes[static_cast<unsigned char>(c)] = kToLower;
+  }
+  bytes[0] = kToLower;
+  return bytes;
+}();
 
 // A start or end tag being read: its lower-case name and its attributes.
 struct Tag {
@@ -73,7 +81,7 @@ class Scanner {
     std::size_t textStart = 0;
     while (at_ < page_.size()) {
       poll_.At(at_);
-      const std::size_t open = page_.find('<', at_);
+      const std::size_t open = Find('<', at_);
       if (open == std::string_view::npos || open + 1 == page_.size()) {
         break;
       }
@@ -101,8 +109,31 @@ class Scanner {
  private:
   bool AtEnd() const { return at_ >= page_.size(); }
 
+  // The offset of the next `c` from `from`, or npos. Markup puts most of what is looked for a few
+  // bytes on (the next tag, a value's closing quote), where looking byte by byte costs less than
+  // a call to a search.
+  std::size_t Find(char c, std::size_t from) const {
+    const std::size_t near = std::min(page_.size(), from + 16);
+    for (std::size_t at = from; at < near; ++at) {
+      if (page_[at] == c) {
+        return at;
+      }
+    }
+    return near == page_.size() ? std::string_view::npos : page_.find(c, near);
+  }
+
+  // The offset of the next `a` or `b` from `from`, or npos.
+  std::size_t FindEither(char a, char b, std::size_t from) const {
+    for (std::size_t at = from; at < page_.size(); ++at) {
+      if (page_[at] == a || page_[at] == b) {
+        return at;
+      }
+    }
+    return std::string_view::npos;
+  }
+
   void SkipPast(char c) {
-    const std::size_t found = page_.find(c, at_);
+    const std::size_t found = Find(c, at_);
     at_ = found == std::string_view::npos ? page_.size() : found + 1;
   }
 
@@ -132,12 +163,17 @@ class Scanner {
     if (attribute && !AtEnd() && page_[at_] == '=') {
       ++at_;  // an "=" that starts a name is part of it
     }
-    bool lower = true;
-    while (!AtEnd() && !EndsName(page_[at_]) && !(attribute && page_[at_] == '=')) {
-      const char c = page_[at_];
-      lower = lower && !((c >= 'A' && c <= 'Z') || c == '\0');
-      ++at_;
+    // One look at a table a byte: a name is read on every tag.
+    const std::uint8_t ends = attribute ? kEndsName | kEndsAttribute : kEndsName;
+    std::uint8_t seen = 0;
+    for (; !AtEnd(); ++at_) {
+      const std::uint8_t byte = kNameBytes[static_cast<unsigned char>(page_[at_])];
+      if ((byte & ends) != 0) {
+        break;
+      }
+      seen |= byte;
     }
+    const bool lower = (seen & kToLower) == 0;
     const std::string_view name = page_.substr(start, at_ - start);
     copied = !lower;
     if (lower) {
@@ -224,7 +260,7 @@ class Scanner {
     }
     if (quote == '"' || quote == '\'') {
       attribute.valueAt = at_ + 1;
-      const std::size_t close = page_.find(quote, attribute.valueAt);
+      const std::size_t close = Find(quote, attribute.valueAt);
       if (close == std::string_view::npos) {
         at_ = page_.size();
         return false;
@@ -377,8 +413,11 @@ class Scanner {
   // "-->" or "</script" ends that.
   std::size_t ScriptEnd(std::size_t start) const {
     enum class State { kData, kEscaped, kDoubleEscaped } state = State::kData;
-    for (std::size_t at = page_.find_first_of("<-", start); at != std::string_view::npos;
-         at = page_.find_first_of("<-", at + 1)) {
+    // A "-" matters only once escaped: plain script text is searched for "<" alone.
+    const auto next = [&](std::size_t from) {
+      return state == State::kData ? Find('<', from) : FindEither('<', '-', from);
+    };
+    for (std::size_t at = next(start); at != std::string_view::npos; at = next(at + 1)) {
       poll_.At(at);
       if (page_[at] == '-') {
         if (state != State::kData && page_.substr(at, 3) == "-->") {
