@@ -132,6 +132,14 @@ class Scanner {
     return std::string_view::npos;
   }
 
+  void SkipSpaces() {
+    std::size_t at = at_;
+    while (at < page_.size() && IsSpace(page_[at])) {
+      ++at;
+    }
+    at_ = at;
+  }
+
   void SkipPast(char c) {
     const std::size_t found = Find(c, at_);
     at_ = found == std::string_view::npos ? page_.size() : found + 1;
@@ -166,13 +174,15 @@ class Scanner {
     // One look at a table a byte: a name is read on every tag.
     const std::uint8_t ends = attribute ? kEndsName | kEndsAttribute : kEndsName;
     std::uint8_t seen = 0;
-    for (; !AtEnd(); ++at_) {
-      const std::uint8_t byte = kNameBytes[static_cast<unsigned char>(page_[at_])];
+    std::size_t at = at_;  // kept in a register, not in the scanner
+    for (; at < page_.size(); ++at) {
+      const std::uint8_t byte = kNameBytes[static_cast<unsigned char>(page_[at])];
       if ((byte & ends) != 0) {
         break;
       }
       seen |= byte;
     }
+    at_ = at;
     const bool lower = (seen & kToLower) == 0;
     const std::string_view name = page_.substr(start, at_ - start);
     copied = !lower;
@@ -201,9 +211,7 @@ class Scanner {
     }
     tag.selfClosing = false;
     for (;;) {
-      while (!AtEnd() && IsSpace(page_[at_])) {
-        ++at_;
-      }
+      SkipSpaces();
       if (AtEnd()) {
         return false;
       }
@@ -226,9 +234,7 @@ class Scanner {
       read.inPage = ReadName(tag.names, true, read.copied);
       read.nameLength = tag.names.size() - read.nameStart;
       read.attribute.valueAt = read.attribute.end = at_;  // a name alone ends where it does
-      while (!AtEnd() && IsSpace(page_[at_])) {
-        ++at_;
-      }
+      SkipSpaces();
       if (!AtEnd() && page_[at_] == '=') {
         ++at_;
         if (!ReadValue(read.attribute)) {
@@ -247,9 +253,7 @@ class Scanner {
 
   // The value after "=": false when the page ends inside it.
   bool ReadValue(HtmlAttribute& attribute) {
-    while (!AtEnd() && IsSpace(page_[at_])) {
-      ++at_;
-    }
+    SkipSpaces();
     attribute.valueAt = attribute.end = at_;
     if (AtEnd()) {
       return false;
@@ -269,9 +273,11 @@ class Scanner {
       at_ = attribute.end = close + 1;
       return true;
     }
-    while (!AtEnd() && !IsSpace(page_[at_]) && page_[at_] != '>') {
-      ++at_;
+    std::size_t at = at_;
+    while (at < page_.size() && !IsSpace(page_[at]) && page_[at] != '>') {
+      ++at;
     }
+    at_ = at;
     attribute.value = page_.substr(attribute.valueAt, at_ - attribute.valueAt);
     attribute.end = at_;
     return true;
