@@ -171,4 +171,8 @@ KnownElement KnownHtmlElement(std::string_view name) {
   return {kKnownElements, 0};
 }
 
+std::string_view KnownElementName(std::uint32_t number) {
+  return kEntries[number].name;
+}
+
 }  // namespace bidquill::html

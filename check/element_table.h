@@ -31,4 +31,7 @@ inline constexpr std::uint32_t kKnownElements = 128;
 // The facts of an HTML element by its lower-case name; {kKnownElements, 0} for any other.
 KnownElement KnownHtmlElement(std::string_view name);
 
+// The name of a known element by its number (below kKnownElements).
+std::string_view KnownElementName(std::uint32_t number);
+
 }  // namespace bidquill::html

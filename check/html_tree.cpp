@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace bidquill::html {
 namespace {
@@ -21,12 +22,21 @@ TextState TextAfter(std::uint32_t kinds) {
   return (kinds & kPlainText) != 0 ? TextState::kPlainText : TextState::kData;
 }
 
+// A hash of a name: its bytes eight at a time, each word mixed in with one multiplication.
 std::uint32_t NameHash(std::string_view name) {
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (const char c : name) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  constexpr std::uint64_t kOdd = 0x9E37'79B9'7F4A'7C15u;  // 2^64 divided by the golden ratio
+  std::uint64_t hash = name.size();
+  std::size_t at = 0;
+  for (; name.size() - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = (hash ^ word) * kOdd;
   }
-  return hash;
+  std::uint64_t tail = 0;
+  for (; at < name.size(); ++at) {
+    tail = tail << 8 | static_cast<unsigned char>(name[at]);
+  }
+  return static_cast<std::uint32_t>(((hash ^ tail) * kOdd) >> 32);
 }
 
 }  // namespace
@@ -81,22 +91,29 @@ std::uint32_t TreeBuilder::Topmost(Namespace ns, std::string_view name) {
   return TopmostOfKey(KeyOf(ns, name, false));
 }
 
-void TreeBuilder::Push(Namespace ns, std::string_view name, Integration integration,
-                       KnownElement known) {
-  const auto index = static_cast<std::uint32_t>(stack_.size());
-  std::uint32_t key = known.number;
-  bool boundary = (known.kinds & kScopeBoundary) != 0;
-  if (key >= kKnownElements) {
-    key = KeyOf(ns, name, true);
-    boundary = IsScopeBoundary(ns, name);
+void TreeBuilder::PushHtml(std::string_view name, KnownElement known) {
+  if (known.number < kKnownElements) {
+    PushEntry({known.number, Namespace::kHtml, Integration::kNone,
+               (known.kinds & kScopeBoundary) != 0, false});
+  } else {
+    PushEntry({BaseOf(name, true) + static_cast<std::uint32_t>(Namespace::kHtml), Namespace::kHtml,
+               Integration::kNone, false, false});
   }
-  stack_.push_back(
-      {key, ns, integration, boundary, ns == Namespace::kMath && Is(name, "annotation-xml")});
-  positions_[key].push_back(index);
-  if (boundary) {
+}
+
+void TreeBuilder::PushForeign(Namespace ns, std::string_view name, Integration integration) {
+  PushEntry({BaseOf(name, true) + static_cast<std::uint32_t>(ns), ns, integration,
+             IsScopeBoundary(ns, name), ns == Namespace::kMath && Is(name, "annotation-xml")});
+}
+
+void TreeBuilder::PushEntry(const Entry& entry) {
+  const auto index = static_cast<std::uint32_t>(stack_.size());
+  stack_.push_back(entry);
+  positions_[entry.key].push_back(index);
+  if (entry.boundary) {
     boundaries_.push_back(index);
   }
-  if (ns == Namespace::kHtml) {
+  if (entry.ns == Namespace::kHtml) {
     htmlElements_.push_back(index);
   }
 }
@@ -113,6 +130,11 @@ void TreeBuilder::PopTo(std::size_t size) {
     }
     stack_.pop_back();
   }
+}
+
+bool TreeBuilder::CurrentNodeIs(std::string_view name) const {
+  return !stack_.empty() && stack_.back().ns == Namespace::kHtml &&
+         stack_.back().key < kKnownElements && Is(KnownElementName(stack_.back().key), name);
 }
 
 bool TreeBuilder::InForeignContent() const {
@@ -140,23 +162,24 @@ Placement TreeBuilder::StartTag(std::string_view name, const TagFacts& facts) {
   }
   const Namespace ns = stack_.back().ns;
   if (!facts.selfClosing) {
-    Push(ns, name, IntegrationOf(ns, name, facts.htmlEncoding));
+    PushForeign(ns, name, IntegrationOf(ns, name, facts.htmlEncoding));
   }
   return {true, ns, name, TextState::kData};
 }
 
 Placement TreeBuilder::InFrameset(std::string_view name) {
+  const KnownElement known = KnownHtmlElement(name);
   if (Is(name, "noframes")) {
-    Push(Namespace::kHtml, name, Integration::kNone);
-    return {true, Namespace::kHtml, name, TextState::kRawText, KnownHtmlElement(name).kinds};
+    PushHtml(name, known);
+    return {true, Namespace::kHtml, name, TextState::kRawText, known.kinds};
   }
   if (framesetDepth_ > 0 && Is(name, "frameset")) {
     ++framesetDepth_;
-    Push(Namespace::kHtml, name, Integration::kNone);
-    return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
+    PushHtml(name, known);
+    return {true, Namespace::kHtml, name, TextState::kData, known.kinds};
   }
   if (framesetDepth_ > 0 && Is(name, "frame")) {
-    return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
+    return {true, Namespace::kHtml, name, TextState::kData, known.kinds};
   }
   return {};
 }
@@ -171,7 +194,7 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
   if (Is(name, "svg") || Is(name, "math")) {
     const Namespace ns = Is(name, "svg") ? Namespace::kSvg : Namespace::kMath;
     if (!facts.selfClosing) {
-      Push(ns, name, Integration::kNone);
+      PushForeign(ns, name, Integration::kNone);
     }
     return {true, ns, name, TextState::kData};
   }
@@ -183,8 +206,9 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
     PopTo(0);
     inFrameset_ = true;
     framesetDepth_ = 1;
-    Push(Namespace::kHtml, name, Integration::kNone);
-    return {true, Namespace::kHtml, name, TextState::kData, KnownHtmlElement(name).kinds};
+    const KnownElement known = KnownHtmlElement(name);
+    PushHtml(name, known);
+    return {true, Namespace::kHtml, name, TextState::kData, known.kinds};
   }
   const KnownElement known = KnownHtmlElement(name);
   static const std::uint32_t kTable = KnownHtmlElement("table").number;
@@ -196,7 +220,7 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
     framesetOk_ = false;
   }
   if ((known.kinds & kVoid) == 0 && !Is(name, "html") && !Is(name, "body")) {
-    Push(Namespace::kHtml, name, Integration::kNone, known);
+    PushHtml(name, known);
   }
   return {true, Namespace::kHtml, name, TextAfter(known.kinds), known.kinds};
 }
@@ -236,7 +260,9 @@ void TreeBuilder::HtmlEndTag(std::string_view name) {
   if (Is(name, "body") || Is(name, "html")) {
     return;
   }
-  const std::uint32_t at = Topmost(Namespace::kHtml, name);
+  // Most end tags close the current node: that is seen without looking the name up.
+  const std::uint32_t at = CurrentNodeIs(name) ? static_cast<std::uint32_t>(stack_.size() - 1)
+                                               : Topmost(Namespace::kHtml, name);
   if (at == kNone || (!boundaries_.empty() && boundaries_.back() > at)) {
     return;
   }

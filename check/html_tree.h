@@ -67,10 +67,13 @@ class TreeBuilder {
   std::uint32_t KeyOf(Namespace ns, std::string_view name, bool add);
   std::uint32_t TopmostOfKey(std::uint32_t key) const;
   std::uint32_t Topmost(Namespace ns, std::string_view name);
-  // `known` saves looking the name up again when the caller has.
-  void Push(Namespace ns, std::string_view name, Integration integration,
-            KnownElement known = {kKnownElements, 0});
+  // An HTML element, with the look-up of its name that the caller has made.
+  void PushHtml(std::string_view name, KnownElement known);
+  void PushForeign(Namespace ns, std::string_view name, Integration integration);
+  void PushEntry(const Entry& entry);
   void PopTo(std::size_t size);
+  // Whether the current node is the known HTML element of that name.
+  bool CurrentNodeIs(std::string_view name) const;
   bool HtmlRulesApply(std::string_view name) const;
   Placement HtmlStartTag(std::string_view name, const TagFacts& facts);
   Placement InFrameset(std::string_view name);
