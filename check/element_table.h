@@ -19,6 +19,7 @@ enum ElementKind : std::uint32_t {
   kRawText = 1u << 7,         // text up to its end tag
   kScriptData = 1u << 8,      // a script's text
   kPlainText = 1u << 9,       // text to the page's end
+  kOwnStartRule = 1u << 10,   // its start tag is placed by a rule of its own
 };
 
 struct KnownElement {

@@ -183,12 +183,13 @@ class Scanner {
       seen |= byte;
     }
     at_ = at;
-    const bool lower = (seen & kToLower) == 0;
     const std::string_view name = page_.substr(start, at_ - start);
-    copied = !lower;
-    if (lower) {
-      return name;
-    }
+    copied = (seen & kToLower) != 0;
+    return copied ? Lowered(name, buffer) : name;
+  }
+
+  // The name in lower case, a NUL byte as U+FFFD, added to `buffer`.
+  static std::string_view Lowered(std::string_view name, std::string& buffer) {
     const std::size_t from = buffer.size();
     for (const char c : name) {
       AppendLower(buffer, c);
@@ -206,10 +207,19 @@ class Scanner {
   bool ReadAttributes(Tag& tag) {
     tag.names.clear();
     tag.read.clear();
+    tag.selfClosing = false;
+    // Most tags end right after their name.
+    if (!AtEnd() && page_[at_] == '>') {
+      ++at_;
+      return true;
+    }
+    return ReadEachAttribute(tag);
+  }
+
+  bool ReadEachAttribute(Tag& tag) {
     if (!seen_.empty()) {
       seen_.clear();
     }
-    tag.selfClosing = false;
     for (;;) {
       SkipSpaces();
       if (AtEnd()) {

@@ -188,17 +188,23 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
   if (inFrameset_) {
     return InFrameset(name);
   }
-  if (Is(name, "image")) {
-    name = "img";
-  }
-  if (Is(name, "svg") || Is(name, "math")) {
-    const Namespace ns = Is(name, "svg") ? Namespace::kSvg : Namespace::kMath;
-    if (!facts.selfClosing) {
-      PushForeign(ns, name, Integration::kNone);
+  KnownElement known = KnownHtmlElement(name);
+  if (known.number == kKnownElements) {
+    if (Is(name, "svg") || Is(name, "math")) {
+      const Namespace ns = Is(name, "svg") ? Namespace::kSvg : Namespace::kMath;
+      if (!facts.selfClosing) {
+        PushForeign(ns, name, Integration::kNone);
+      }
+      return {true, ns, name, TextState::kData};
     }
-    return {true, ns, name, TextState::kData};
+    if (Is(name, "image")) {
+      name = "img";
+      known = KnownHtmlElement(name);
+    }
   }
-  if (Is(name, "frameset")) {
+  // The few elements whose start tags have rules of their own are told by name only here.
+  const bool ownRule = (known.kinds & kOwnStartRule) != 0;
+  if (ownRule && Is(name, "frameset")) {
     if (!framesetOk_) {
       return {};
     }
@@ -206,20 +212,19 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
     PopTo(0);
     inFrameset_ = true;
     framesetDepth_ = 1;
-    const KnownElement known = KnownHtmlElement(name);
     PushHtml(name, known);
     return {true, Namespace::kHtml, name, TextState::kData, known.kinds};
   }
-  const KnownElement known = KnownHtmlElement(name);
   static const std::uint32_t kTable = KnownHtmlElement("table").number;
-  if (Is(name, "frame") || Is(name, "head") ||
+  if ((ownRule && (Is(name, "frame") || Is(name, "head"))) ||
       ((known.kinds & kTablePart) != 0 && positions_[kTable].empty())) {
     return {};
   }
-  if ((known.kinds & kEndsFramesetOk) != 0 || (Is(name, "input") && !facts.hiddenInput)) {
+  if ((known.kinds & kEndsFramesetOk) != 0 ||
+      (ownRule && Is(name, "input") && !facts.hiddenInput)) {
     framesetOk_ = false;
   }
-  if ((known.kinds & kVoid) == 0 && !Is(name, "html") && !Is(name, "body")) {
+  if ((known.kinds & kVoid) == 0 && !(ownRule && (Is(name, "html") || Is(name, "body")))) {
     PushHtml(name, known);
   }
   return {true, Namespace::kHtml, name, TextAfter(known.kinds), known.kinds};
