@@ -49,9 +49,10 @@ std::uint32_t TreeBuilder::BaseOf(std::string_view name, bool add) {
       return names_[slot].base;
     }
   }
-  if (!add) {
-    return kNone;
-  }
+  return add ? AddName(name, slot) : kNone;
+}
+
+std::uint32_t TreeBuilder::AddName(std::string_view name, std::size_t slot) {
   // One key for each namespace, in a row.
   const auto base = static_cast<std::uint32_t>(positions_.size());
   positions_.resize(positions_.size() + 3);

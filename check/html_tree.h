@@ -64,6 +64,8 @@ class TreeBuilder {
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
   std::uint32_t BaseOf(std::string_view name, bool add);
+  // Gives a name that is not in the table its keys, in the empty slot its look-up ended at.
+  std::uint32_t AddName(std::string_view name, std::size_t slot);
   std::uint32_t KeyOf(Namespace ns, std::string_view name, bool add);
   std::uint32_t TopmostOfKey(std::uint32_t key) const;
   std::uint32_t Topmost(Namespace ns, std::string_view name);
