@@ -164,17 +164,17 @@ class Scanner {
   }
 
   // Reads a name up to a space, "/", ">" or (for attribute names, except as their first byte)
-  // "=". A name in lower case comes back as it is in the page; another is written into `buffer`
-  // in lower case (a NUL byte as U+FFFD), and `copied` says so.
-  std::string_view ReadName(std::string& buffer, bool attribute, bool& copied) {
+  // "=", and gives it as it is in the page; `lower` tells whether that is already as the browser
+  // names it (else Lowered gives that). Kept small, so that it is read in place on every tag.
+  std::string_view ReadName(bool attribute, bool& lower) {
     const std::size_t start = at_;
-    if (attribute && !AtEnd() && page_[at_] == '=') {
-      ++at_;  // an "=" that starts a name is part of it
+    std::size_t at = at_;  // kept in a register, not in the scanner
+    if (attribute && at < page_.size() && page_[at] == '=') {
+      ++at;  // an "=" that starts a name is part of it
     }
-    // One look at a table a byte: a name is read on every tag.
+    // One look at a table a byte.
     const std::uint8_t ends = attribute ? kEndsName | kEndsAttribute : kEndsName;
     std::uint8_t seen = 0;
-    std::size_t at = at_;  // kept in a register, not in the scanner
     for (; at < page_.size(); ++at) {
       const std::uint8_t byte = kNameBytes[static_cast<unsigned char>(page_[at])];
       if ((byte & ends) != 0) {
@@ -183,16 +183,32 @@ class Scanner {
       seen |= byte;
     }
     at_ = at;
-    const std::string_view name = page_.substr(start, at_ - start);
-    copied = (seen & kToLower) != 0;
-    return copied ? Lowered(name, buffer) : name;
+    lower = (seen & kToLower) == 0;
+    return std::string_view(page_.data() + start, at - start);
+  }
+
+  // The name of a start or end tag, as the browser names it.
+  std::string_view ReadTagName(Tag& tag) {
+    tag.nameBuffer.clear();
+    bool lower = true;
+    const std::string_view name = ReadName(false, lower);
+    return lower ? name : Lowered(name, tag.nameBuffer);
   }
 
   // The name in lower case, a NUL byte as U+FFFD, added to `buffer`.
   static std::string_view Lowered(std::string_view name, std::string& buffer) {
     const std::size_t from = buffer.size();
-    for (const char c : name) {
-      AppendLower(buffer, c);
+    buffer.resize(from + name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (name[i] == '\0') {
+        // U+FFFD takes three bytes: such a name is written a character at a time.
+        buffer.resize(from);
+        for (const char c : name) {
+          AppendLower(buffer, c);
+        }
+        break;
+      }
+      buffer[from + i] = Lower(name[i]);
     }
     return std::string_view(buffer).substr(from);
   }
@@ -241,7 +257,12 @@ class Scanner {
       Tag::Read read;
       read.attribute.nameAt = at_;
       read.nameStart = tag.names.size();
-      read.inPage = ReadName(tag.names, true, read.copied);
+      bool lower = true;
+      read.inPage = ReadName(true, lower);
+      read.copied = !lower;
+      if (read.copied) {
+        Lowered(read.inPage, tag.names);
+      }
       read.nameLength = tag.names.size() - read.nameStart;
       read.attribute.valueAt = read.attribute.end = at_;  // a name alone ends where it does
       SkipSpaces();
@@ -339,9 +360,7 @@ class Scanner {
 
   void StartTag(std::size_t open) {
     tag_.open = open;
-    tag_.nameBuffer.clear();
-    bool copied = false;
-    tag_.name = ReadName(tag_.nameBuffer, false, copied);
+    tag_.name = ReadTagName(tag_);
     tag_.nameEnd = at_;
     if (!ReadAttributes(tag_)) {
       return;
@@ -490,9 +509,7 @@ class Scanner {
       SkipPast('>');  // a bogus comment
       return;
     }
-    endTag_.nameBuffer.clear();
-    bool copied = false;
-    endTag_.name = ReadName(endTag_.nameBuffer, false, copied);
+    endTag_.name = ReadTagName(endTag_);
     if (!ReadAttributes(endTag_)) {
       return;
     }
