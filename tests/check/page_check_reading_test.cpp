@@ -143,15 +143,19 @@ TEST(PageCheckReading, WhatABrowserDrops) {
 }
 
 TEST(PageCheckReading, ANulByteInANameIsPrintedWhole) {
-  const std::string page("<p on\0click=x>", 14);
-  const std::vector<Finding> found = CheckPage(page, {}, {}, Known);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].message,
-            "The event attribute on\xEF\xBF\xBD"
-            "click runs a script: marketplaces strip it");
-  EXPECT_EQ(CompilerStyleLine("p.html", found[0]),
-            "p.html:1:4: error: The event attribute on\xEF\xBF\xBD"
-            "click runs a script: marketplaces strip it [active-content]");
+  // Capitals before the NUL byte and after it are lowered too.
+  for (const std::string& page :
+       {std::string("<p on\0click=x>", 14), std::string("<p On\0CLICK=x>", 14)}) {
+    SCOPED_TRACE(page.substr(0, 5));
+    const std::vector<Finding> found = CheckPage(page, {}, {}, Known);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].message,
+              "The event attribute on\xEF\xBF\xBD"
+              "click runs a script: marketplaces strip it");
+    EXPECT_EQ(CompilerStyleLine("p.html", found[0]),
+              "p.html:1:4: error: The event attribute on\xEF\xBF\xBD"
+              "click runs a script: marketplaces strip it [active-content]");
+  }
 }
 
 }  // namespace
