@@ -46,7 +46,8 @@ inline bool Is(std::string_view a, std::string_view b) {
 // Whether `name` is one of `names`.
 template <std::size_t N>
 bool IsOneOf(const std::array<std::string_view, N>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+  return std::any_of(names.begin(), names.end(),
+                     [name](std::string_view n) { return Is(n, name); });
 }
 
 }  // namespace bidquill::html

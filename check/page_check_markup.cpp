@@ -257,8 +257,7 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
       CheckSourceSet(attribute);
     } else if (animatesAddress && (Is(name, "values") || Is(name, "to") || Is(name, "from"))) {
       CheckAnimatedAddresses(attribute);
-    } else if (std::find(kAddressAttributes.begin(), kAddressAttributes.end(), name) !=
-               kAddressAttributes.end()) {
+    } else if (html::IsOneOf(kAddressAttributes, name)) {
       if (attribute.value.empty()) {
         CheckEmptySetting(element.name, attribute);
       } else {
