@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -110,16 +112,34 @@ class Scanner {
   bool AtEnd() const { return at_ >= page_.size(); }
 
   // The offset of the next `c` from `from`, or npos. Markup puts most of what is looked for a few
-  // bytes on (the next tag, a value's closing quote), where looking byte by byte costs less than
-  // a call to a search.
+  // bytes on (the next tag, a value's closing quote): the next eight bytes are looked at as one
+  // word before a call to a search.
   std::size_t Find(char c, std::size_t from) const {
-    const std::size_t near = std::min(page_.size(), from + 16);
-    for (std::size_t at = from; at < near; ++at) {
-      if (page_[at] == c) {
-        return at;
+    if (page_.size() - from >= 8) {
+      const std::size_t near = FirstInWord(c, from);
+      if (near < 8) {
+        return from + near;
       }
+      from += 8;
     }
-    return near == page_.size() ? std::string_view::npos : page_.find(c, near);
+    return page_.find(c, from);
+  }
+
+  // Where `c` is first among the eight bytes at `at` (0 to 7), or 8.
+  std::size_t FirstInWord(char c, std::size_t at) const {
+    constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101u;
+    constexpr std::uint64_t kLow7 = 0x7F7F'7F7F'7F7F'7F7Fu;
+    std::uint64_t word;
+    std::memcpy(&word, page_.data() + at, 8);
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));  // 0 where c is
+    // The high bit of each byte that is 0, and of no other (no carry crosses a byte).
+    const std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+    if (zeros == 0) {
+      return 8;
+    }
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(zeros)
+                                                               : std::countl_zero(zeros);
+    return static_cast<std::size_t>(bit) / 8;
   }
 
   // The offset of the next `a` or `b` from `from`, or npos.

@@ -421,10 +421,11 @@ std::size_t ValidUtf8Length(std::string_view bytes, StopPoll& poll) {
 
 std::size_t AsciiRunEnd(std::string_view bytes, std::size_t at) {
   constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080u;
-  for (; bytes.size() - at >= 32; at += 32) {
-    std::uint64_t words[4];
-    std::memcpy(words, bytes.data() + at, 32);
-    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) {
+  for (; bytes.size() - at >= 64; at += 64) {
+    std::uint64_t words[8];
+    std::memcpy(words, bytes.data() + at, 64);
+    if (((words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) &
+         kHighBits) != 0) {
       break;
     }
   }
