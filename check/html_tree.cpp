@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace bidquill::html {
 namespace {
@@ -22,48 +21,54 @@ TextState TextAfter(std::uint32_t kinds) {
   return (kinds & kPlainText) != 0 ? TextState::kPlainText : TextState::kData;
 }
 
-// A hash of a name: its bytes eight at a time, each word mixed in with one multiplication.
-std::uint32_t NameHash(std::string_view name) {
-  constexpr std::uint64_t kOdd = 0x9E37'79B9'7F4A'7C15u;  // 2^64 divided by the golden ratio
-  std::uint64_t hash = name.size();
-  std::size_t at = 0;
-  for (; name.size() - at >= 8; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, name.data() + at, 8);
-    hash = (hash ^ word) * kOdd;
+constexpr std::uint64_t kOdd = 0x9E37'79B9'7F4A'7C15u;  // 2^64 divided by the golden ratio
+
+// A hash of a name from its head, with its bytes beyond the head (few names have any).
+std::uint32_t NameHash(std::string_view name, std::uint64_t head) {
+  std::uint64_t hash = (head ^ name.size()) * kOdd;
+  for (std::size_t at = 8; at < name.size(); ++at) {
+    hash = (hash ^ static_cast<unsigned char>(name[at])) * kOdd;
   }
-  std::uint64_t tail = 0;
-  for (; at < name.size(); ++at) {
-    tail = tail << 8 | static_cast<unsigned char>(name[at]);
-  }
-  return static_cast<std::uint32_t>(((hash ^ tail) * kOdd) >> 32);
+  return static_cast<std::uint32_t>(hash >> 32);
 }
 
 }  // namespace
 
-std::uint32_t TreeBuilder::BaseOf(std::string_view name, bool add) {
-  const std::size_t mask = names_.size() - 1;
-  std::size_t slot = NameHash(name) & mask;
-  for (; names_[slot].base != kNone; slot = (slot + 1) & mask) {
-    if (Is(names_[slot].name, name)) {
-      return names_[slot].base;
-    }
+std::uint64_t TreeBuilder::HeadOf(std::string_view name) {
+  std::uint64_t head = 0;
+  const std::size_t bytes = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < bytes; ++i) {
+    head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
   }
-  return add ? AddName(name, slot) : kNone;
+  return head;
 }
 
-std::uint32_t TreeBuilder::AddName(std::string_view name, std::size_t slot) {
+std::uint32_t TreeBuilder::BaseOf(std::string_view name, bool add) {
+  const std::uint64_t head = HeadOf(name);
+  const std::size_t mask = names_.size() - 1;
+  std::size_t slot = NameHash(name, head) & mask;
+  for (; names_[slot].base != kNone; slot = (slot + 1) & mask) {
+    const NameSlot& entry = names_[slot];
+    if (entry.head == head && entry.name.size() == name.size() &&
+        (name.size() <= 8 || Is(entry.name, name))) {
+      return entry.base;
+    }
+  }
+  return add ? AddName(name, head, slot) : kNone;
+}
+
+std::uint32_t TreeBuilder::AddName(std::string_view name, std::uint64_t head, std::size_t slot) {
   // One key for each namespace, in a row.
   const auto base = static_cast<std::uint32_t>(positions_.size());
   positions_.resize(positions_.size() + 3);
-  names_[slot] = {std::string(name), base};
+  names_[slot] = {std::string(name), head, base};
   if (++nameCount_ * 2 > names_.size()) {
     // Half full: twice the slots, each name placed anew.
     std::vector<NameSlot> old(names_.size() * 2);
     old.swap(names_);
     for (NameSlot& entry : old) {
       if (entry.base != kNone) {
-        std::size_t at = NameHash(entry.name) & (names_.size() - 1);
+        std::size_t at = NameHash(entry.name, entry.head) & (names_.size() - 1);
         while (names_[at].base != kNone) {
           at = (at + 1) & (names_.size() - 1);
         }

@@ -63,9 +63,12 @@ class TreeBuilder {
 
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
+  // The first eight bytes of a name in one word, zero-padded: a name of eight bytes or fewer is
+  // told apart from others by it and its length alone.
+  static std::uint64_t HeadOf(std::string_view name);
   std::uint32_t BaseOf(std::string_view name, bool add);
   // Gives a name that is not in the table its keys, in the empty slot its look-up ended at.
-  std::uint32_t AddName(std::string_view name, std::size_t slot);
+  std::uint32_t AddName(std::string_view name, std::uint64_t head, std::size_t slot);
   std::uint32_t KeyOf(Namespace ns, std::string_view name, bool add);
   std::uint32_t TopmostOfKey(std::uint32_t key) const;
   std::uint32_t Topmost(Namespace ns, std::string_view name);
@@ -86,6 +89,7 @@ class TreeBuilder {
   // open-addressing table of a power of two slots, at most half full.
   struct NameSlot {
     std::string name;
+    std::uint64_t head = 0;
     std::uint32_t base = kNone;
   };
   std::vector<NameSlot> names_ = std::vector<NameSlot>(64);
