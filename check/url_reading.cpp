@@ -23,25 +23,33 @@ AddressStart ReadAddressStart(std::string_view address) {
   while (at < address.size() && IsControlOrSpace(address[at])) {
     ++at;
   }
-  AddressStart start;
+  // The scheme is found first and written out only when there is one: most addresses in a page
+  // are relative, or have a short scheme.
+  const std::size_t schemeStart = at;
+  bool empty = true;
   for (; at < address.size(); ++at) {
     const char c = address[at];
     if (IsTabOrNewline(c)) {
       continue;
     }
-    if (c == ':' && !start.scheme.empty()) {
+    if (c == ':' && !empty) {
       break;
     }
     const char lower = Lower(c);
     const bool letter = lower >= 'a' && lower <= 'z';
-    if (!(letter || (!start.scheme.empty() &&
-                     ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))) {
+    if (!(letter || (!empty && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))) {
       return {};
     }
-    start.scheme += lower;
+    empty = false;
   }
   if (at == address.size()) {
     return {};
+  }
+  AddressStart start;
+  for (std::size_t i = schemeStart; i < at; ++i) {
+    if (!IsTabOrNewline(address[i])) {
+      start.scheme += Lower(address[i]);
+    }
   }
   if (start.scheme == "data") {
     // The media type runs to ";" or ",", without whitespace at its ends.
