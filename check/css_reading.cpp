@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "check/character_references.h"
+#include "check/html_text.h"
 
 namespace bidquill::css {
 namespace {
@@ -28,8 +29,18 @@ bool IsNameCharacter(char c) {
   return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-';
 }
 
+// The characters that make an unquoted url( bad.
+bool EndsUrl(char c) {
+  return c == '"' || c == '\'' || c == '(' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
 char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether a name is `lowerWord` in any case (CSS names ignore the case of ASCII letters only).
+bool IsWord(std::string_view name, std::string_view lowerWord) {
+  return name.size() == lowerWord.size() && html::StartsWithNoCase(name, lowerWord);
 }
 
 class Reader {
@@ -50,7 +61,7 @@ class Reader {
         }
       } else if (c == '@' && StartsName(at_ + 1)) {
         ++at_;
-        if (Lower(ReadName()) == "import") {
+        if (ReadNameIs("import")) {
           Import();
         }
       } else if (c == '(') {
@@ -80,13 +91,6 @@ class Reader {
   }
 
   bool InImageSet() const { return !imageSets_.empty(); }
-
-  static std::string Lower(std::string text) {
-    for (char& c : text) {
-      c = LowerAscii(c);
-    }
-    return text;
-  }
 
   void SkipComment() {
     const std::size_t close = css_.find("*/", at_ + 2);
@@ -150,18 +154,33 @@ class Reader {
     html::AppendUtf8(out, value);
   }
 
-  std::string ReadName() {
-    std::string name;
+  // A name from `at_`: as written when it holds no escape (most do), else decoded into
+  // `buffer`.
+  std::string_view ReadName(std::string& buffer) {
+    const std::size_t begin = at_;
+    while (at_ < css_.size() && IsNameCharacter(css_[at_])) {
+      ++at_;
+    }
+    if (!ValidEscape(at_)) {
+      return css_.substr(begin, at_ - begin);
+    }
+    buffer.assign(css_.substr(begin, at_ - begin));
     while (at_ < css_.size()) {
       if (IsNameCharacter(css_[at_])) {
-        name += css_[at_++];
+        buffer += css_[at_++];
       } else if (ValidEscape(at_)) {
-        ReadEscape(name);
+        ReadEscape(buffer);
       } else {
         break;
       }
     }
-    return name;
+    return buffer;
+  }
+
+  // Reads a name and tells whether it is `lowerWord`, in any case.
+  bool ReadNameIs(std::string_view lowerWord) {
+    std::string buffer;
+    return IsWord(ReadName(buffer), lowerWord);
   }
 
   // A string from its quote at `at_`; false when a line break cuts it short.
@@ -186,8 +205,13 @@ class Reader {
         }
         continue;
       }
-      value += c;
-      ++at_;
+      // A run of plain characters is taken at once.
+      const std::size_t run = at_;
+      while (at_ < css_.size() && css_[at_] != quote && css_[at_] != '\\' &&
+             !IsNewline(css_[at_])) {
+        ++at_;
+      }
+      value.append(css_.substr(run, at_ - run));
     }
     return true;  // the CSS ended it
   }
@@ -198,7 +222,8 @@ class Reader {
     }
     // A unit or "%" belongs to the number.
     if (StartsName(at_)) {
-      ReadName();
+      std::string unit;
+      ReadName(unit);
     }
   }
 
@@ -220,7 +245,7 @@ class Reader {
         }
         break;
       }
-      if (c == '"' || c == '\'' || c == '(' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      if (EndsUrl(c)) {
         break;
       }
       if (c == '\\') {
@@ -230,8 +255,13 @@ class Reader {
         ReadEscape(value);
         continue;
       }
-      value += c;
-      ++at_;
+      // A run of plain characters is taken at once.
+      const std::size_t run = at_;
+      while (at_ < css_.size() && css_[at_] != ')' && css_[at_] != '\\' &&
+             !IsWhitespace(css_[at_]) && !EndsUrl(css_[at_])) {
+        ++at_;
+      }
+      value.append(css_.substr(run, at_ - run));
     }
     if (at_ >= css_.size()) {
       end = at_;
@@ -279,26 +309,28 @@ class Reader {
 
   void IdentLike() {
     const std::size_t begin = at_;
-    const std::string name = Lower(ReadName());
+    std::string buffer;
+    const std::string_view name = ReadName(buffer);
     if (at_ < css_.size() && css_[at_] == '(') {
       ++at_;
-      if (name == "url") {
+      if (IsWord(name, "url")) {
         Url("url()");
         return;
       }
       ++depth_;
-      if (name == "expression") {
+      if (IsWord(name, "expression")) {
         handler_.ScriptHook("expression(", begin, at_);
-      } else if (name == "image-set" || name == "-webkit-image-set") {
+      } else if (IsWord(name, "image-set") || IsWord(name, "-webkit-image-set")) {
         imageSets_.push_back(depth_);
       }
       return;
     }
-    if (name == "behavior" || name == "-moz-binding") {
+    const bool behavior = IsWord(name, "behavior");
+    if (behavior || IsWord(name, "-moz-binding")) {
       const std::size_t nameEnd = at_;
       SkipWhitespaceAndComments();
       if (at_ < css_.size() && css_[at_] == ':') {
-        handler_.ScriptHook(name == "behavior" ? "behavior:" : "-moz-binding:", begin, nameEnd);
+        handler_.ScriptHook(behavior ? "behavior:" : "-moz-binding:", begin, nameEnd);
       }
     }
   }
@@ -320,7 +352,7 @@ class Reader {
       return;
     }
     const std::size_t mark = at_;
-    if (Lower(ReadName()) == "url" && at_ < css_.size() && css_[at_] == '(') {
+    if (ReadNameIs("url") && at_ < css_.size() && css_[at_] == '(') {
       ++at_;
       Url("@import");
       return;
