@@ -218,17 +218,15 @@ class Scanner {
   // The name in lower case, a NUL byte as U+FFFD, added to `buffer`.
   static std::string_view Lowered(std::string_view name, std::string& buffer) {
     const std::size_t from = buffer.size();
-    buffer.resize(from + name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      if (name[i] == '\0') {
-        // U+FFFD takes three bytes: such a name is written a character at a time.
-        buffer.resize(from);
-        for (const char c : name) {
-          AppendLower(buffer, c);
-        }
-        break;
+    if (name.find('\0') != std::string_view::npos) {
+      // U+FFFD takes three bytes: such a name is written a character at a time.
+      for (const char c : name) {
+        AppendLower(buffer, c);
       }
-      buffer[from + i] = Lower(name[i]);
+    } else {
+      buffer.append(name);
+      std::transform(buffer.begin() + static_cast<std::ptrdiff_t>(from), buffer.end(),
+                     buffer.begin() + static_cast<std::ptrdiff_t>(from), Lower);
     }
     return std::string_view(buffer).substr(from);
   }
