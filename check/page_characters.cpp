@@ -304,20 +304,7 @@ std::size_t CharacterCount(std::string_view page, CharacterForm form, StopPoll& 
   }
   poll.Restart();
   if (form == CharacterForm::kUtf8) {
-    // Runs of ASCII are counted whole; every other character is a well-formed sequence or a
-    // byte of its own.
-    std::size_t count = 0;
-    while (at < page.size()) {
-      poll.At(at);
-      const std::size_t asciiEnd = AsciiRunEnd(StopPoll::Stretch(page, at), at);
-      count += asciiEnd - at;
-      at = asciiEnd;
-      if (at < page.size()) {
-        at += CharacterLength(form, page, at);
-        ++count;
-      }
-    }
-    return count;
+    return ReadUtf8(page.substr(at), poll).characters;
   }
   std::size_t count = 0;
   for (; at < page.size(); ++count) {

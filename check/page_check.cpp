@@ -21,7 +21,27 @@ std::size_t RunEnd(const std::vector<OriginRun>& runs, std::size_t index, std::s
   return index + 1 < runs.size() ? runs[index + 1].begin : pageSize;
 }
 
-void CheckLength(std::string_view page, CharacterForm form, FindingList& findings) {
+// The page read as UTF-8, in one pass made when a rule first needs it: whether it is valid UTF-8,
+// where it breaks, and how many characters it has.
+class PageAsUtf8 {
+ public:
+  PageAsUtf8(std::string_view page, StopPoll& poll) : page_(page), poll_(poll) {}
+
+  const Utf8Reading& Reading() {
+    if (!reading_) {
+      reading_ = ReadUtf8(page_, poll_);
+    }
+    return *reading_;
+  }
+
+ private:
+  std::string_view page_;
+  StopPoll& poll_;
+  std::optional<Utf8Reading> reading_;
+};
+
+void CheckLength(std::string_view page, CharacterForm form, PageAsUtf8& utf8,
+                 FindingList& findings) {
   // No encoding makes more characters than bytes.
   if (page.size() <= kMarketplaceMaxCharacters) {
     return;
@@ -30,8 +50,13 @@ void CheckLength(std::string_view page, CharacterForm form, FindingList& finding
   if (cut == page.size() || !findings.Take(Rule::kTooLong, cut)) {
     return;
   }
+  // A byte-order mark is no character; in UTF-8 it is one well-formed sequence.
+  const std::size_t characters =
+      form == CharacterForm::kUtf8
+          ? utf8.Reading().characters - (DroppedMark(form, page) != 0 ? 1 : 0)
+          : CharacterCount(page, form, findings.Poll());
   findings.Add(Rule::kTooLong, cut, CharacterLength(form, page, cut),
-               "The page has " + CountText(CharacterCount(page, form, findings.Poll())) +
+               "The page has " + CountText(characters) +
                    " characters: marketplaces cut a description after " +
                    CountText(kMarketplaceMaxCharacters) + ", here");
 }
@@ -40,13 +65,13 @@ void CheckLength(std::string_view page, CharacterForm form, FindingList& finding
 // whole page is valid UTF-8, so only a page read otherwise is looked through for the first byte
 // that breaks it.
 void CheckUndeclaredEncoding(std::string_view page, const EncodingKnown& isKnown,
-                             const std::string& encoding, FindingList& findings) {
+                             const std::string& encoding, PageAsUtf8& utf8, FindingList& findings) {
   if (page.starts_with("\xEF\xBB\xBF") || page.starts_with("\xFE\xFF") ||
       page.starts_with("\xFF\xFE") || !DeclaredEncoding(page, isKnown).empty() ||
       encoding == kUtf8) {
     return;
   }
-  const std::size_t broken = ValidUtf8Length(page, findings.Poll());
+  const std::size_t broken = utf8.Reading().validLength;
   if (broken < page.size() && findings.Take(Rule::kUndeclaredEncoding, broken)) {
     findings.Add(Rule::kUndeclaredEncoding, broken, 1,
                  "The page is not UTF-8 and declares no encoding, so browsers must guess how to "
@@ -56,12 +81,13 @@ void CheckUndeclaredEncoding(std::string_view page, const EncodingKnown& isKnown
 
 // A page that declares UTF-8 (and has no byte-order mark) but is not UTF-8: told at the first byte
 // that breaks it, when the template brought that byte in (typed text is told below).
-void CheckDeclaredUtf8(std::string_view page, const EncodingKnown& isKnown, FindingList& findings) {
+void CheckDeclaredUtf8(std::string_view page, const EncodingKnown& isKnown, PageAsUtf8& utf8,
+                       FindingList& findings) {
   if (page.starts_with("\xEF\xBB\xBF") || page.starts_with("\xFE\xFF") ||
       page.starts_with("\xFF\xFE") || DeclaredEncoding(page, isKnown) != kUtf8) {
     return;
   }
-  const std::size_t broken = ValidUtf8Length(page, findings.Poll());
+  const std::size_t broken = utf8.Reading().validLength;
   if (broken < page.size() && findings.OriginAt(broken).source == PageSource::kTemplate &&
       findings.Take(Rule::kMixedEncodings, broken)) {
     findings.Add(Rule::kMixedEncodings, broken, 1,
@@ -181,16 +207,18 @@ std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
                                std::stop_token stop) {
   StopPoll poll(std::move(stop));
   FindingList findings(trace.origins, poll);
-  const std::string encoding = PageEncoding(page, isKnown, poll);
+  PageAsUtf8 utf8(page, poll);
+  const std::string encoding =
+      PageEncoding(page, isKnown, [&] { return utf8.Reading().validLength == page.size(); });
   const CharacterForm form = FormOfEncoding(encoding);
   check::CheckMarkup(page, findings);
-  CheckLength(page, form, findings);
+  CheckLength(page, form, utf8, findings);
   check::CheckTokens(page, findings);
   poll.Now();
   CheckEmptySpots(trace.emptySpots, listing, findings);
   CheckUnusedLinks(page, listing, trace, findings);
-  CheckUndeclaredEncoding(page, isKnown, encoding, findings);
-  CheckDeclaredUtf8(page, isKnown, findings);
+  CheckUndeclaredEncoding(page, isKnown, encoding, utf8, findings);
+  CheckDeclaredUtf8(page, isKnown, utf8, findings);
   CheckMixedEncodings(page, encoding, trace.origins, findings);
   return findings.Finish(page, form);
 }

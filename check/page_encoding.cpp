@@ -383,6 +383,11 @@ std::string_view CharsetInContent(std::string_view lowerContent) {
 }
 
 std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown, StopPoll& poll) {
+  return PageEncoding(page, isKnown, [&] { return IsValidUtf8(page, poll); });
+}
+
+std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown,
+                         const std::function<bool()>& isValidUtf8) {
   if (const char* marked = EncodingOfByteOrderMark(page); marked != nullptr && isKnown(marked)) {
     return marked;
   }
@@ -390,7 +395,7 @@ std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown, St
   if (!declared.empty()) {
     return declared;
   }
-  return IsValidUtf8(page, poll) ? kUtf8 : kWindows1252;
+  return isValidUtf8() ? kUtf8 : kWindows1252;
 }
 
 std::string DeclaredEncoding(std::string_view page, const EncodingKnown& isKnown) {
@@ -417,6 +422,29 @@ std::size_t ValidUtf8Length(std::string_view bytes, StopPoll& poll) {
     at += length;
   }
   return at;
+}
+
+Utf8Reading ReadUtf8(std::string_view bytes, StopPoll& poll) {
+  Utf8Reading reading{bytes.size(), 0};
+  std::size_t at = 0;
+  poll.Restart();
+  while (at < bytes.size()) {
+    poll.At(at);
+    // Runs of ASCII are counted whole.
+    const std::size_t asciiEnd = AsciiRunEnd(StopPoll::Stretch(bytes, at), at);
+    reading.characters += asciiEnd - at;
+    at = asciiEnd;
+    if (at == bytes.size()) {
+      break;
+    }
+    const std::size_t length = Utf8SequenceAt(bytes, at);
+    if (length == 0 && reading.validLength == bytes.size()) {
+      reading.validLength = at;
+    }
+    at += std::max<std::size_t>(length, 1);
+    ++reading.characters;
+  }
+  return reading;
 }
 
 std::size_t AsciiRunEnd(std::string_view bytes, std::size_t at) {

@@ -27,6 +27,10 @@ inline constexpr const char* kWindows1252 = "windows-1252";
 // The name of the encoding in which a browser reads the page, by the rule above.
 std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown,
                          StopPoll& poll = StopPoll::None());
+// The same, for a caller that may know already whether the page is valid UTF-8: it is asked only
+// when the page neither marks nor declares an encoding.
+std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown,
+                         const std::function<bool()>& isValidUtf8);
 
 // The encoding the page declares, found as browsers find it: in the first 1024 bytes, the first
 // meta element with a charset attribute, or with http-equiv="Content-Type" and a content attribute
@@ -56,6 +60,15 @@ bool IsValidUtf8(std::string_view bytes, StopPoll& poll = StopPoll::None());
 // The length of the longest start of the bytes that is well-formed UTF-8: where the first byte
 // that breaks the rules above begins, or the size when none does.
 std::size_t ValidUtf8Length(std::string_view bytes, StopPoll& poll = StopPoll::None());
+
+// What one pass over bytes read as UTF-8 finds: the length of their longest well-formed start (as
+// ValidUtf8Length gives it), and their characters (a well-formed sequence is one, every other
+// byte one of its own).
+struct Utf8Reading {
+  std::size_t validLength = 0;
+  std::size_t characters = 0;
+};
+Utf8Reading ReadUtf8(std::string_view bytes, StopPoll& poll = StopPoll::None());
 
 // Where the run of ASCII bytes (below 0x80) that starts at `at` ends: at the first byte above
 // 0x7F, or the size. Pages are mostly ASCII, so whole words of bytes are passed over at once.

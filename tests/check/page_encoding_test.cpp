@@ -131,6 +131,8 @@ TEST(IsValidUtf8, AcceptsWellFormedSequencesOnly) {
       shown += std::to_string(byte) + " ";
     }
     EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << "bytes " << shown;
+    // The pass that also counts characters finds the same first broken byte.
+    EXPECT_EQ(ReadUtf8(c.bytes).validLength, ValidUtf8Length(c.bytes)) << "bytes " << shown;
   }
 }
 
