@@ -13,10 +13,10 @@
 
 #include "engine/page_trace.h"
 #include "engine/template.h"
+#include "files/batch_save.h"
 #include "files/os_files.h"
 #include "files/page_file.h"
 #include "files/template_file.h"
-#include "inventory/batch_save.h"
 #include "run/page_build.h"
 
 namespace bidquill {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/batch_save.h"
 #include "files/os_files.h"
 #include "run/page_build.h"
 #include "support/temp_folder.h"
@@ -136,6 +137,37 @@ TEST_F(BatchBuildTest, StopLeavesEveryPageWholeOrUntouched) {
   for (const std::string& name : FolderEntries(folder_ / "out")) {
     EXPECT_TRUE(name.ends_with(".html")) << name;
   }
+}
+
+// A staged page gets its name only when its group is put in place, replacing whatever took the
+// name meanwhile; a discarded one leaves nothing behind.
+TEST(BatchSaveTest, StagedPageTakesItsNameOnlyAtCommit) {
+  const TempFolder folder;
+  BatchSave save;
+  BatchSave::Page first;
+  BatchSave::Page second;
+  if (!save.Stage(7, folder / "first.html", "first page", {}, first)) {
+    GTEST_SKIP() << "this system saves each page at once";
+  }
+  ASSERT_TRUE(save.Stage(8, folder / "second.html", "second page", {}, second));
+  EXPECT_EQ(FolderEntries(folder.path()), Names{});
+  folder.WriteFile("second.html", "written meanwhile");
+  save.Add(std::move(first));
+  save.Add(std::move(second));
+
+  const std::vector<BatchSave::Placed> placed = save.Commit();
+  ASSERT_EQ(placed.size(), 2u);
+  for (const BatchSave::Placed& page : placed) {
+    EXPECT_EQ(page.error, "") << page.key;
+  }
+  EXPECT_EQ(ReadBytes(folder / "first.html"), "first page");
+  EXPECT_EQ(ReadBytes(folder / "second.html"), "second page");
+
+  BatchSave::Page dropped;
+  ASSERT_TRUE(save.Stage(9, folder / "third.html", "third page", {}, dropped));
+  save.Add(std::move(dropped));
+  save.Discard();
+  EXPECT_EQ(FolderEntries(folder.path()), (Names{"first.html", "second.html"}));
 }
 
 }  // namespace

@@ -1,0 +1,302 @@
+// The shared save of a batch's pages on POSIX systems: folders opened once, the waiting pages
+// made and named relative to them.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "engine/errors.h"
+#include "files/batch_save.h"
+#include "files/file_error.h"
+#include "files/os_files_platform.h"
+#include "files/page_file.h"
+
+namespace bidquill {
+namespace {
+
+// How many names to try for a temporary file before giving up.
+constexpr int kNameAttempts = 100;
+
+std::string ReasonOf(int error) {
+  return os::platform::TrimReason(std::generic_category().message(error));
+}
+
+std::string CannotCreate(const std::filesystem::path& file, int error) {
+  return FileFailure(FileAction::kCreate, file, ReasonOf(error)).what();
+}
+
+int Descriptor(std::intptr_t native) {
+  return static_cast<int>(native);
+}
+
+std::string NameIn(const std::filesystem::path& file) {
+  return file.filename().string();
+}
+
+// Whether something, or nothing that can be looked at, stands under the name in the folder.
+bool NameInUse(int folder, const std::string& name) {
+  struct stat existing {};
+  return ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+// Whether a file without a name can later be given one: linkat reaches it through its entry in
+// /proc/self/fd, which needs /proc.
+bool CanNameUnnamedFiles() {
+#ifdef O_TMPFILE
+  static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
+  return procMounted;
+#else
+  return false;
+#endif
+}
+
+// A new file in the folder that has no name at all, or -1 where the system or the file system
+// offers none (or the folder refuses it: then the named file reports why).
+int CreateUnnamed(int folder) {
+#ifdef O_TMPFILE
+  if (CanNameUnnamedFiles()) {
+    // Mode 0666, so the umask shapes it like any new file.
+    return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  }
+#else
+  (void)folder;
+#endif
+  return -1;
+}
+
+// A new hidden file beside `file` under a fresh temporary name, put into `temporary`. Throws
+// FileError when none can be created.
+int CreateNamed(int folder, const std::filesystem::path& file, std::string& temporary) {
+  for (int attempt = 1;; ++attempt) {
+    temporary = NameIn(os::platform::TemporaryNameBeside(file));
+    const int descriptor =
+        ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      return descriptor;
+    }
+    if (errno != EEXIST || attempt == kNameAttempts) {
+      throw FileError(CannotCreate(file, errno));
+    }
+  }
+}
+
+// Throws away a waiting page: a file without a name vanishes when it is closed.
+void Drop(const BatchSave::Page& page) {
+  if (page.unnamed >= 0) {
+    ::close(Descriptor(page.unnamed));
+  } else {
+    ::unlinkat(Descriptor(page.folder), page.temporary.c_str(), 0);
+  }
+}
+
+enum class Writing { kDone, kFailed, kStopped };
+
+// Writes the whole page to the descriptor, looking for a stop between the parts.
+Writing WriteAll(int descriptor, std::string_view page, const std::stop_token& stop) {
+  std::size_t done = 0;
+  while (done < page.size()) {
+    if (stop.stop_requested()) {
+      return Writing::kStopped;
+    }
+    const ssize_t written = ::write(descriptor, page.data() + done,
+                                    std::min(page.size() - done, os::platform::kMaxChunk));
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return Writing::kFailed;  // a full disk, say
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return Writing::kDone;
+}
+
+// Flushes everything written to the file system that holds the folder (Linux); false where the
+// system has no such call or it fails, and each page must be flushed on its own.
+bool FlushFileSystem(int folder) {
+#ifdef __linux__
+  return ::syncfs(folder) == 0;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
+// Flushes one waiting page; false when its bytes did not reach the disk.
+bool FlushPage(const BatchSave::Page& page) {
+  int descriptor = Descriptor(page.unnamed);
+  if (page.unnamed < 0) {
+    descriptor = ::openat(Descriptor(page.folder), page.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+      return false;
+    }
+  }
+  // EINVAL: the file system has nothing to flush to.
+  const bool flushed = ::fsync(descriptor) == 0 || errno == EINVAL;
+  if (page.unnamed < 0) {
+    ::close(descriptor);
+  }
+  return flushed;
+}
+
+// Gives a file without a name the name `name` in the folder; 0 or the error.
+int LinkUnnamed(const BatchSave::Page& page, const std::string& name) {
+  const std::string link = "/proc/self/fd/" + std::to_string(page.unnamed);
+  return ::linkat(AT_FDCWD, link.c_str(), Descriptor(page.folder), name.c_str(),
+                  AT_SYMLINK_FOLLOW) == 0
+             ? 0
+             : errno;
+}
+
+// Gives the waiting page its name; 0 or the error, and then the page's name is as it was.
+int PutInPlace(BatchSave::Page& page) {
+  const int folder = Descriptor(page.folder);
+  const std::string name = NameIn(page.file);
+  if (page.unnamed >= 0) {
+    const int error = LinkUnnamed(page, name);
+    if (error != EEXIST) {
+      return error;
+    }
+    // Something took the name since the page was staged: the page replaces it in one step, as a
+    // rename does, from a name of its own.
+    for (int attempt = 1;; ++attempt) {
+      page.temporary = NameIn(os::platform::TemporaryNameBeside(page.file));
+      const int linked = LinkUnnamed(page, page.temporary);
+      if (linked == 0) {
+        break;
+      }
+      if (linked != EEXIST || attempt == kNameAttempts) {
+        page.temporary.clear();
+        return linked;
+      }
+    }
+  }
+  if (::renameat(folder, page.temporary.c_str(), folder, name.c_str()) != 0) {
+    const int error = errno;
+    ::unlinkat(folder, page.temporary.c_str(), 0);
+    return error;
+  }
+  return 0;
+}
+
+void CloseUnnamed(const BatchSave::Page& page) {
+  if (page.unnamed >= 0) {
+    ::close(Descriptor(page.unnamed));
+  }
+}
+
+}  // namespace
+
+BatchSave::~BatchSave() {
+  Discard();
+  for (const auto& [path, folder] : folders_) {
+    if (folder >= 0) {
+      ::close(Descriptor(folder));
+    }
+  }
+}
+
+std::intptr_t BatchSave::Folder(const std::filesystem::path& folder) {
+  const std::lock_guard lock(mutex_);
+  const auto [known, added] = folders_.emplace(folder, -1);
+  if (added) {
+    known->second =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  return known->second;
+}
+
+bool BatchSave::Stage(std::size_t key, const std::filesystem::path& file, std::string_view page,
+                      std::stop_token stop, Page& staged) {
+  const std::intptr_t folder = Folder(file.parent_path());
+  if (folder < 0 || NameInUse(Descriptor(folder), NameIn(file))) {
+    // The single save knows what to do with a page already there, and tells why a folder
+    // cannot be used.
+    WritePageFile(file, page, std::move(stop));
+    return false;
+  }
+  Page waiting{key, file, folder, -1, {}};
+  int descriptor = CreateUnnamed(Descriptor(folder));
+  if (descriptor >= 0) {
+    waiting.unnamed = descriptor;
+  } else {
+    descriptor = CreateNamed(Descriptor(folder), file, waiting.temporary);
+  }
+  const Writing writing = WriteAll(descriptor, page, stop);
+  // A named waiting file is closed now; Commit flushes it by its name.
+  if (waiting.unnamed < 0) {
+    ::close(descriptor);
+  }
+  if (writing != Writing::kDone) {
+    Drop(waiting);
+    if (writing == Writing::kStopped) {
+      throw BuildCancelled();
+    }
+    throw FileError("Stream write error");
+  }
+  staged = std::move(waiting);
+  return true;
+}
+
+void BatchSave::Add(Page page) {
+  const std::lock_guard lock(mutex_);
+  staged_.push_back(std::move(page));
+}
+
+std::vector<BatchSave::Placed> BatchSave::Commit() {
+  std::vector<Page> pages;
+  {
+    const std::lock_guard lock(mutex_);
+    pages.swap(staged_);
+  }
+  std::vector<Placed> placed;
+  if (pages.empty()) {
+    return placed;
+  }
+  std::set<std::intptr_t> folders;
+  for (const Page& page : pages) {
+    folders.insert(page.folder);
+  }
+  // Everything on disk before any page takes its place: the whole file system at once where the
+  // system can, else page by page.
+  std::set<std::intptr_t> unflushed;
+  for (const std::intptr_t folder : folders) {
+    if (!FlushFileSystem(Descriptor(folder))) {
+      unflushed.insert(folder);
+    }
+  }
+  for (Page& page : pages) {
+    if (unflushed.contains(page.folder) && !FlushPage(page)) {
+      Drop(page);
+      placed.push_back({page.key, "Stream write error"});
+      continue;
+    }
+    const int error = PutInPlace(page);
+    CloseUnnamed(page);
+    placed.push_back({page.key, error == 0 ? std::string() : CannotCreate(page.file, error)});
+  }
+  // The new names on disk too.
+  for (const std::intptr_t folder : folders) {
+    ::fsync(Descriptor(folder));
+  }
+  return placed;
+}
+
+void BatchSave::Discard() {
+  std::vector<Page> pages;
+  {
+    const std::lock_guard lock(mutex_);
+    pages.swap(staged_);
+  }
+  for (const Page& page : pages) {
+    Drop(page);
+  }
+}
+
+}  // namespace bidquill
