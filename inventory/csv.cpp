@@ -33,10 +33,14 @@ char Separator(std::string_view text) {
 
 }  // namespace
 
-std::string TableTextAsUtf8(std::string_view bytes) {
+std::string_view TableText(std::string_view bytes, std::string& converted) {
   if (bytes.starts_with(kUtf8Mark)) {
     bytes.remove_prefix(kUtf8Mark.size());
-    return IsValidUtf8(bytes) ? std::string(bytes) : ValidUtf8(bytes);
+    if (IsValidUtf8(bytes)) {
+      return bytes;
+    }
+    converted = ValidUtf8(bytes);
+    return converted;
   }
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
       bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
@@ -45,9 +49,10 @@ std::string TableTextAsUtf8(std::string_view bytes) {
                       "Windows code page)");
   }
   if (IsValidUtf8(bytes)) {
-    return std::string(bytes);
+    return bytes;
   }
-  return Windows1252ToUtf8(bytes);
+  converted = Windows1252ToUtf8(bytes);
+  return converted;
 }
 
 std::vector<CsvRecord> ParseCsv(std::string_view text) {

@@ -11,9 +11,10 @@ namespace bidquill {
 
 // A table file's bytes as UTF-8 text: a UTF-8 byte-order mark is dropped, text that is UTF-8 is
 // taken as it is, and anything else is read as Windows-1252, the code page spreadsheets save
-// "CSV" in on western Windows systems. Throws json::Error for a UTF-16 or UTF-32 file, whose
-// byte-order mark says so.
-std::string TableTextAsUtf8(std::string_view bytes);
+// "CSV" in on western Windows systems. The text is a view of `bytes` where they are UTF-8
+// already, else of `converted`, which then holds them converted. Throws json::Error for a UTF-16
+// or UTF-32 file, whose byte-order mark says so.
+std::string_view TableText(std::string_view bytes, std::string& converted);
 
 struct CsvRecord {
   std::size_t line = 1;  // where the record begins

@@ -1,8 +1,11 @@
 #include "inventory/listing_table.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include "inventory/csv.h"
 #include "inventory/json.h"
@@ -86,9 +89,9 @@ std::vector<std::string> LinesOf(std::string_view cell) {
 }
 
 // Puts a cell into the field of the listing named `field` (one of kListingFieldNames but the
-// picture links). Returns false, with the problem, when the cell is no value of the field.
-bool SetField(TListing& listing, std::string_view field, const std::string& cell,
-              std::string& problem) {
+// picture links), taking the text of a text field over. Returns false, with the problem, when the
+// cell is no value of the field.
+bool SetField(TListing& listing, std::string_view field, std::string& cell, std::string& problem) {
   const auto color = [&](std::string& code) {
     if (!NormalColorCode(Trimmed(cell), code)) {
       problem = "\"" + cell + "\" is not a colour code: empty or \"#\" and six hexadecimal digits";
@@ -103,7 +106,7 @@ bool SetField(TListing& listing, std::string_view field, const std::string& cell
     }
     return true;
   };
-  const auto text = [&] { return SystemTextFromUtf8(cell); };
+  const auto text = [&] { return SystemTextTakenFromUtf8(std::move(cell)); };
   if (field == "ItemName") {
     listing.ItemName = text();
   } else if (field == "Description") {
@@ -197,62 +200,102 @@ Columns ReadHeader(const CsvRecord& header, const std::string& nameColumn) {
   return columns;
 }
 
+// The listing of the record under the header numbered `number`, taking the record's texts over;
+// nothing for a row whose cells are all empty.
+std::optional<TableRow> RowOf(CsvRecord& record, std::size_t number, const Columns& columns) {
+  const bool blank = std::all_of(record.cells.begin(), record.cells.end(),
+                                 [](const std::string& cell) { return cell.empty(); });
+  if (blank) {
+    return std::nullopt;
+  }
+  TableRow row;
+  row.row = number;
+  std::string noCell;
+  const auto cell = [&](std::size_t column) -> std::string& {
+    noCell.clear();
+    return column < record.cells.size() ? record.cells[column] : noCell;
+  };
+  for (std::size_t column = columns.fields.size(); column < record.cells.size(); ++column) {
+    if (!record.cells[column].empty() && row.error.empty()) {
+      row.error = "the row has " + std::to_string(record.cells.size()) +
+                  " cells, but the header names only " + std::to_string(columns.fields.size()) +
+                  " columns";
+    }
+  }
+  // The name first: its column may be a field's too, whose text the field takes over.
+  if (columns.name) {
+    row.name = cell(*columns.name);
+  }
+  for (std::size_t column = 0; column < columns.fields.size() && row.error.empty(); ++column) {
+    if (columns.fields[column].empty()) {
+      continue;
+    }
+    std::string problem;
+    if (!SetField(row.listing, columns.fields[column], cell(column), problem)) {
+      row.errorField = columns.fields[column];
+      row.error = problem;
+    }
+  }
+  if (columns.pictureList) {
+    for (std::string& link : LinesOf(cell(*columns.pictureList))) {
+      row.listing.PictureLinks.push_back(SystemTextTakenFromUtf8(std::move(link)));
+    }
+  }
+  for (const auto& [number, column] : columns.pictureNumbers) {
+    if (!cell(column).empty()) {
+      row.listing.PictureLinks.push_back(SystemTextTakenFromUtf8(std::move(cell(column))));
+    }
+  }
+  return row;
+}
+
+// Below this many rows a table is made on one thread.
+constexpr std::size_t kRowsPerThread = 1000;
+
+// The rows of the records under the header (records[0]), in order. A large table is made on
+// several threads at once, each taking a stretch of the records: checking and copying the values
+// takes longer than splitting the text into cells. Each record's cells are freed once used.
+std::vector<TableRow> RowsOf(std::vector<CsvRecord>& records, const Columns& columns) {
+  const std::size_t count = records.size() - 1;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), count / kRowsPerThread), 1, 64);
+  std::vector<std::vector<TableRow>> stretches(threads);
+  const auto make = [&](std::size_t stretch) {
+    const std::size_t begin = 1 + count * stretch / threads;
+    const std::size_t end = 1 + count * (stretch + 1) / threads;
+    for (std::size_t index = begin; index < end; ++index) {
+      if (std::optional<TableRow> row = RowOf(records[index], index, columns)) {
+        stretches[stretch].push_back(std::move(*row));
+      }
+      records[index].cells = {};
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t stretch = 1; stretch < threads; ++stretch) {
+      helpers.emplace_back(make, stretch);
+    }
+    make(0);
+  }
+  std::vector<TableRow> rows = std::move(stretches[0]);
+  for (std::size_t stretch = 1; stretch < threads; ++stretch) {
+    std::move(stretches[stretch].begin(), stretches[stretch].end(), std::back_inserter(rows));
+  }
+  return rows;
+}
+
 }  // namespace
 
 ListingTable ListingsFromCsv(std::string_view bytes, const std::string& nameColumn) {
-  const std::string text = TableTextAsUtf8(bytes);
-  std::vector<CsvRecord> records = ParseCsv(text);
+  std::string converted;
+  std::vector<CsvRecord> records = ParseCsv(TableText(bytes, converted));
   if (records.empty()) {
     throw json::Error({}, "the table is empty: it has no header row");
   }
   const Columns columns = ReadHeader(records.front(), nameColumn);
   ListingTable table;
   table.unusedColumns = columns.unused;
-  for (std::size_t index = 1; index < records.size(); ++index) {
-    const CsvRecord& record = records[index];
-    const bool blank = std::all_of(record.cells.begin(), record.cells.end(),
-                                   [](const std::string& cell) { return cell.empty(); });
-    if (blank) {
-      continue;
-    }
-    TableRow row;
-    row.row = index;
-    const auto cell = [&](std::size_t column) -> const std::string& {
-      static const std::string kEmpty;
-      return column < record.cells.size() ? record.cells[column] : kEmpty;
-    };
-    for (std::size_t column = columns.fields.size(); column < record.cells.size(); ++column) {
-      if (!record.cells[column].empty() && row.error.empty()) {
-        row.error = "the row has " + std::to_string(record.cells.size()) +
-                    " cells, but the header names only " + std::to_string(columns.fields.size()) +
-                    " columns";
-      }
-    }
-    for (std::size_t column = 0; column < columns.fields.size() && row.error.empty(); ++column) {
-      if (columns.fields[column].empty()) {
-        continue;
-      }
-      std::string problem;
-      if (!SetField(row.listing, columns.fields[column], cell(column), problem)) {
-        row.errorField = columns.fields[column];
-        row.error = problem;
-      }
-    }
-    if (columns.pictureList) {
-      for (std::string& link : LinesOf(cell(*columns.pictureList))) {
-        row.listing.PictureLinks.push_back(SystemTextFromUtf8(link));
-      }
-    }
-    for (const auto& [number, column] : columns.pictureNumbers) {
-      if (!cell(column).empty()) {
-        row.listing.PictureLinks.push_back(SystemTextFromUtf8(cell(column)));
-      }
-    }
-    if (columns.name) {
-      row.name = cell(*columns.name);
-    }
-    table.rows.push_back(std::move(row));
-  }
+  table.rows = RowsOf(records, columns);
   return table;
 }
 
