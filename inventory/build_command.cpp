@@ -222,6 +222,8 @@ class BuildRun {
 
     std::vector<std::string> wanted;
     std::vector<std::size_t> rowNumbers;
+    wanted.reserve(table.rows.size());
+    rowNumbers.reserve(table.rows.size());
     for (const TableRow& row : table.rows) {
       wanted.push_back(row.name);
       rowNumbers.push_back(row.row);
@@ -231,6 +233,8 @@ class BuildRun {
     int status = kBuildClean;
     std::vector<PageJob> jobs;
     std::vector<Row> rows;
+    jobs.reserve(table.rows.size());
+    rows.reserve(table.rows.size());
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
       TableRow& row = table.rows[i];
       const std::string pageName =

@@ -74,6 +74,8 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
   while (at < text.size()) {
     CsvRecord record;
     record.line = line;
+    // Most records have as many cells as the header.
+    record.cells.reserve(records.empty() ? 0 : records.front().cells.size());
     for (;;) {
       std::string cell;
       if (at < text.size() && text[at] == '"') {

@@ -263,6 +263,7 @@ std::vector<TableRow> RowsOf(std::vector<CsvRecord>& records, const Columns& col
   const auto make = [&](std::size_t stretch) {
     const std::size_t begin = 1 + count * stretch / threads;
     const std::size_t end = 1 + count * (stretch + 1) / threads;
+    stretches[stretch].reserve(end - begin);
     for (std::size_t index = begin; index < end; ++index) {
       if (std::optional<TableRow> row = RowOf(records[index], index, columns)) {
         stretches[stretch].push_back(std::move(*row));
@@ -277,9 +278,13 @@ std::vector<TableRow> RowsOf(std::vector<CsvRecord>& records, const Columns& col
     }
     make(0);
   }
-  std::vector<TableRow> rows = std::move(stretches[0]);
-  for (std::size_t stretch = 1; stretch < threads; ++stretch) {
-    std::move(stretches[stretch].begin(), stretches[stretch].end(), std::back_inserter(rows));
+  if (threads == 1) {
+    return std::move(stretches[0]);
+  }
+  std::vector<TableRow> rows;
+  rows.reserve(count);
+  for (std::vector<TableRow>& made : stretches) {
+    std::move(made.begin(), made.end(), std::back_inserter(rows));
   }
   return rows;
 }
