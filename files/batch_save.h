@@ -9,7 +9,10 @@
 // On Linux the waiting page is a file without any name (O_TMPFILE), which even a crash of the
 // process cannot leave behind; elsewhere, and where the file system offers no such file, it is a
 // hidden temporary file beside its place. The folders are opened once, and every file is made and
-// named relative to its folder, so that no call walks the whole path again.
+// named relative to its folder, so that no call walks the whole path again. In a folder that held
+// nothing when the batch began, a page's name is not looked up before the page is made: the
+// link that names a page without a name fails when the name is taken, and the page is then saved
+// as below.
 //
 // A page whose file exists already is saved at once with WritePageFile, which keeps the old
 // file's owner and permissions and refuses what it refuses. So does every page where the system
@@ -65,12 +68,16 @@ class BatchSave {
   void Discard();
 
  private:
-  // The folder's open descriptor, opened on first use; -1 when it cannot be opened.
-  std::intptr_t Folder(const std::filesystem::path& folder);
+  struct OpenFolder {
+    std::intptr_t descriptor = -1;  // -1 when it cannot be opened
+    bool heldNothing = false;       // when it was opened
+  };
+  // The folder, opened on first use.
+  OpenFolder Folder(const std::filesystem::path& folder);
 
   std::mutex mutex_;
   std::vector<Page> staged_;
-  std::map<std::filesystem::path, std::intptr_t> folders_;
+  std::map<std::filesystem::path, OpenFolder> folders_;
 };
 
 }  // namespace bidquill

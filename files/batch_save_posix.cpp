@@ -1,6 +1,7 @@
 // The shared save of a batch's pages on POSIX systems: folders opened once, the waiting pages
 // made and named relative to them.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +46,28 @@ bool NameInUse(int folder, const std::string& name) {
   return ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
+// Whether the open folder holds no entry.
+bool HoldsNothing(int folder) {
+  const int copy = ::dup(folder);
+  DIR* entries = copy < 0 ? nullptr : ::fdopendir(copy);
+  if (entries == nullptr) {
+    if (copy >= 0) {
+      ::close(copy);
+    }
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(entries);
+  return empty;
+}
+
 // Whether a file without a name can later be given one: linkat reaches it through its entry in
 // /proc/self/fd, which needs /proc.
 bool CanNameUnnamedFiles() {
@@ -62,7 +85,8 @@ int CreateUnnamed(int folder) {
 #ifdef O_TMPFILE
   if (CanNameUnnamedFiles()) {
     // Mode 0666, so the umask shapes it like any new file.
-    return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // Readable too, so that a page whose name turns out to be taken can be read back.
+    return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   }
 #else
   (void)folder;
@@ -154,35 +178,60 @@ int LinkUnnamed(const BatchSave::Page& page, const std::string& name) {
              : errno;
 }
 
-// Gives the waiting page its name; 0 or the error, and then the page's name is as it was.
-int PutInPlace(BatchSave::Page& page) {
+// The page a file without a name holds; false when it cannot be read back.
+bool ReadBack(const BatchSave::Page& page, std::string& text) {
+  struct stat info {};
+  if (::fstat(Descriptor(page.unnamed), &info) != 0) {
+    return false;
+  }
+  text.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t got = ::pread(Descriptor(page.unnamed), text.data() + done, text.size() - done,
+                                static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// Saves the page over a file that took its name since it was staged, as WritePageFile saves a
+// page over an old one; the error, or empty.
+std::string SaveOverTakenName(const BatchSave::Page& page) {
+  std::string text;
+  if (!ReadBack(page, text)) {
+    return "Stream write error";
+  }
+  try {
+    WritePageFile(page.file, text);
+  } catch (const FileError& error) {
+    return error.what();
+  }
+  return {};
+}
+
+// Gives the waiting page its name; the error, or empty, and then the page is in place.
+std::string PutInPlace(const BatchSave::Page& page) {
   const int folder = Descriptor(page.folder);
   const std::string name = NameIn(page.file);
   if (page.unnamed >= 0) {
     const int error = LinkUnnamed(page, name);
-    if (error != EEXIST) {
-      return error;
+    if (error == EEXIST) {
+      return SaveOverTakenName(page);
     }
-    // Something took the name since the page was staged: the page replaces it in one step, as a
-    // rename does, from a name of its own.
-    for (int attempt = 1;; ++attempt) {
-      page.temporary = NameIn(os::platform::TemporaryNameBeside(page.file));
-      const int linked = LinkUnnamed(page, page.temporary);
-      if (linked == 0) {
-        break;
-      }
-      if (linked != EEXIST || attempt == kNameAttempts) {
-        page.temporary.clear();
-        return linked;
-      }
-    }
+    return error == 0 ? std::string() : CannotCreate(page.file, error);
   }
   if (::renameat(folder, page.temporary.c_str(), folder, name.c_str()) != 0) {
     const int error = errno;
     ::unlinkat(folder, page.temporary.c_str(), 0);
-    return error;
+    return CannotCreate(page.file, error);
   }
-  return 0;
+  return {};
 }
 
 void CloseUnnamed(const BatchSave::Page& page) {
@@ -196,38 +245,44 @@ void CloseUnnamed(const BatchSave::Page& page) {
 BatchSave::~BatchSave() {
   Discard();
   for (const auto& [path, folder] : folders_) {
-    if (folder >= 0) {
-      ::close(Descriptor(folder));
+    if (folder.descriptor >= 0) {
+      ::close(Descriptor(folder.descriptor));
     }
   }
 }
 
-std::intptr_t BatchSave::Folder(const std::filesystem::path& folder) {
+BatchSave::OpenFolder BatchSave::Folder(const std::filesystem::path& folder) {
   const std::lock_guard lock(mutex_);
-  const auto [known, added] = folders_.emplace(folder, -1);
+  const auto [known, added] = folders_.emplace(folder, OpenFolder{});
   if (added) {
-    known->second =
+    const int descriptor =
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    known->second = {descriptor, descriptor >= 0 && HoldsNothing(descriptor)};
   }
   return known->second;
 }
 
 bool BatchSave::Stage(std::size_t key, const std::filesystem::path& file, std::string_view page,
                       std::stop_token stop, Page& staged) {
-  const std::intptr_t folder = Folder(file.parent_path());
-  if (folder < 0 || NameInUse(Descriptor(folder), NameIn(file))) {
-    // The single save knows what to do with a page already there, and tells why a folder
-    // cannot be used.
+  const OpenFolder folder = Folder(file.parent_path());
+  if (folder.descriptor < 0) {
+    // The single save tells why the folder cannot be used.
     WritePageFile(file, page, std::move(stop));
     return false;
   }
-  Page waiting{key, file, folder, -1, {}};
-  int descriptor = CreateUnnamed(Descriptor(folder));
-  if (descriptor >= 0) {
-    waiting.unnamed = descriptor;
-  } else {
-    descriptor = CreateNamed(Descriptor(folder), file, waiting.temporary);
+  Page waiting{key, file, folder.descriptor, CreateUnnamed(Descriptor(folder.descriptor)), {}};
+  // A renamed file would silently replace whatever stands under its name, so its name is looked
+  // up first; so is a page's in a folder that held something, where an old page is the rule.
+  const bool lookUpFirst = waiting.unnamed < 0 || !folder.heldNothing;
+  if (lookUpFirst && NameInUse(Descriptor(folder.descriptor), NameIn(file))) {
+    CloseUnnamed(waiting);
+    // The single save knows what to do with a page already there.
+    WritePageFile(file, page, std::move(stop));
+    return false;
   }
+  const int descriptor = waiting.unnamed >= 0
+                             ? Descriptor(waiting.unnamed)
+                             : CreateNamed(Descriptor(folder.descriptor), file, waiting.temporary);
   const Writing writing = WriteAll(descriptor, page, stop);
   // A named waiting file is closed now; Commit flushes it by its name.
   if (waiting.unnamed < 0) {
@@ -277,9 +332,8 @@ std::vector<BatchSave::Placed> BatchSave::Commit() {
       placed.push_back({page.key, "Stream write error"});
       continue;
     }
-    const int error = PutInPlace(page);
+    placed.push_back({page.key, PutInPlace(page)});
     CloseUnnamed(page);
-    placed.push_back({page.key, error == 0 ? std::string() : CannotCreate(page.file, error)});
   }
   // The new names on disk too.
   for (const std::intptr_t folder : folders) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,35 +140,39 @@ TEST_F(BatchBuildTest, StopLeavesEveryPageWholeOrUntouched) {
   }
 }
 
-// A staged page gets its name only when its group is put in place, replacing whatever took the
-// name meanwhile; a discarded one leaves nothing behind.
+// A staged page gets its name only when its group is put in place, replacing a file that took the
+// name meanwhile as the single save replaces an old page (and refusing a folder as it does); a
+// discarded page leaves nothing behind.
 TEST(BatchSaveTest, StagedPageTakesItsNameOnlyAtCommit) {
   const TempFolder folder;
   BatchSave save;
-  BatchSave::Page first;
-  BatchSave::Page second;
-  if (!save.Stage(7, folder / "first.html", "first page", {}, first)) {
-    GTEST_SKIP() << "this system saves each page at once";
+  const Names names = {"free.html", "file.html", "folder.html"};
+  for (std::size_t key = 0; key < names.size(); ++key) {
+    BatchSave::Page page;
+    if (!save.Stage(key, folder / names[key], "page " + names[key], {}, page)) {
+      GTEST_SKIP() << "this system saves each page at once";
+    }
+    save.Add(std::move(page));
   }
-  ASSERT_TRUE(save.Stage(8, folder / "second.html", "second page", {}, second));
   EXPECT_EQ(FolderEntries(folder.path()), Names{});
-  folder.WriteFile("second.html", "written meanwhile");
-  save.Add(std::move(first));
-  save.Add(std::move(second));
+  folder.WriteFile("file.html", "written meanwhile");
+  std::filesystem::create_directory(folder / "folder.html");
 
-  const std::vector<BatchSave::Placed> placed = save.Commit();
-  ASSERT_EQ(placed.size(), 2u);
-  for (const BatchSave::Placed& page : placed) {
-    EXPECT_EQ(page.error, "") << page.key;
-  }
-  EXPECT_EQ(ReadBytes(folder / "first.html"), "first page");
-  EXPECT_EQ(ReadBytes(folder / "second.html"), "second page");
+  std::vector<BatchSave::Placed> placed = save.Commit();
+  ASSERT_EQ(placed.size(), 3u);
+  std::sort(placed.begin(), placed.end(),
+            [](const auto& a, const auto& b) { return a.key < b.key; });
+  EXPECT_EQ(placed[0].error, "");
+  EXPECT_EQ(placed[1].error, "");
+  EXPECT_TRUE(placed[2].error.starts_with("Cannot create file")) << placed[2].error;
+  EXPECT_EQ(ReadBytes(folder / "free.html"), "page free.html");
+  EXPECT_EQ(ReadBytes(folder / "file.html"), "page file.html");
 
   BatchSave::Page dropped;
-  ASSERT_TRUE(save.Stage(9, folder / "third.html", "third page", {}, dropped));
+  ASSERT_TRUE(save.Stage(9, folder / "dropped.html", "dropped page", {}, dropped));
   save.Add(std::move(dropped));
   save.Discard();
-  EXPECT_EQ(FolderEntries(folder.path()), (Names{"first.html", "second.html"}));
+  EXPECT_EQ(FolderEntries(folder.path()), (Names{"file.html", "folder.html", "free.html"}));
 }
 
 }  // namespace
