@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <set>
 #include <system_error>
@@ -169,8 +170,23 @@ bool FlushPage(const BatchSave::Page& page) {
   return flushed;
 }
 
-// Gives a file without a name the name `name` in the folder; 0 or the error.
+// Gives a file without a name the name `name` in the folder; 0 or the error. Linux lets a process
+// link a file it opened itself by its descriptor from 6.10 on; before, only by its entry in
+// /proc/self/fd, which costs a walk through /proc, and the descriptor is refused with ENOENT.
 int LinkUnnamed(const BatchSave::Page& page, const std::string& name) {
+  static std::atomic<bool> descriptorRefused = false;
+#ifdef AT_EMPTY_PATH
+  if (!descriptorRefused) {
+    if (::linkat(Descriptor(page.unnamed), "", Descriptor(page.folder), name.c_str(),
+                 AT_EMPTY_PATH) == 0) {
+      return 0;
+    }
+    if (errno != ENOENT) {
+      return errno;
+    }
+    descriptorRefused = true;
+  }
+#endif
   const std::string link = "/proc/self/fd/" + std::to_string(page.unnamed);
   return ::linkat(AT_FDCWD, link.c_str(), Descriptor(page.folder), name.c_str(),
                   AT_SYMLINK_FOLLOW) == 0
