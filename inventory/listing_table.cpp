@@ -1,7 +1,6 @@
 #include "inventory/listing_table.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <thread>
@@ -75,13 +74,13 @@ bool Truth(std::string_view cell, bool& value) {
   return false;
 }
 
-std::vector<std::string> LinesOf(std::string_view cell) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> LinesOf(std::string_view cell) {
+  std::vector<std::string_view> lines;
   std::size_t at = 0;
   while (at <= cell.size()) {
     const std::size_t end = std::min(cell.find_first_of("\r\n", at), cell.size());
     if (end > at) {
-      lines.emplace_back(cell.substr(at, end - at));
+      lines.push_back(cell.substr(at, end - at));
     }
     at = end + 1;
   }
@@ -89,24 +88,26 @@ std::vector<std::string> LinesOf(std::string_view cell) {
 }
 
 // Puts a cell into the field of the listing named `field` (one of kListingFieldNames but the
-// picture links), taking the text of a text field over. Returns false, with the problem, when the
-// cell is no value of the field.
-bool SetField(TListing& listing, std::string_view field, std::string& cell, std::string& problem) {
+// picture links). Returns false, with the problem, when the cell is no value of the field.
+bool SetField(TListing& listing, std::string_view field, std::string_view cell,
+              std::string& problem) {
   const auto color = [&](std::string& code) {
     if (!NormalColorCode(Trimmed(cell), code)) {
-      problem = "\"" + cell + "\" is not a colour code: empty or \"#\" and six hexadecimal digits";
+      problem = "\"" + std::string(cell) +
+                "\" is not a colour code: empty or \"#\" and six hexadecimal digits";
       return false;
     }
     return true;
   };
   const auto truth = [&](bool& value) {
     if (!Truth(cell, value)) {
-      problem = "\"" + cell + "\" is neither true nor false (true/false, yes/no, 1/0, x or empty)";
+      problem = "\"" + std::string(cell) +
+                "\" is neither true nor false (true/false, yes/no, 1/0, x or empty)";
       return false;
     }
     return true;
   };
-  const auto text = [&] { return SystemTextTakenFromUtf8(std::move(cell)); };
+  const auto text = [&] { return SystemTextFromUtf8(cell); };
   if (field == "ItemName") {
     listing.ItemName = text();
   } else if (field == "Description") {
@@ -200,20 +201,18 @@ Columns ReadHeader(const CsvRecord& header, const std::string& nameColumn) {
   return columns;
 }
 
-// The listing of the record under the header numbered `number`, taking the record's texts over;
-// nothing for a row whose cells are all empty.
-std::optional<TableRow> RowOf(CsvRecord& record, std::size_t number, const Columns& columns) {
+// The listing of the record under the header numbered `number`; nothing for a row whose cells are
+// all empty.
+std::optional<TableRow> RowOf(const CsvRecord& record, std::size_t number, const Columns& columns) {
   const bool blank = std::all_of(record.cells.begin(), record.cells.end(),
-                                 [](const std::string& cell) { return cell.empty(); });
+                                 [](std::string_view cell) { return cell.empty(); });
   if (blank) {
     return std::nullopt;
   }
   TableRow row;
   row.row = number;
-  std::string noCell;
-  const auto cell = [&](std::size_t column) -> std::string& {
-    noCell.clear();
-    return column < record.cells.size() ? record.cells[column] : noCell;
+  const auto cell = [&](std::size_t column) {
+    return column < record.cells.size() ? record.cells[column] : std::string_view();
   };
   for (std::size_t column = columns.fields.size(); column < record.cells.size(); ++column) {
     if (!record.cells[column].empty() && row.error.empty()) {
@@ -222,7 +221,6 @@ std::optional<TableRow> RowOf(CsvRecord& record, std::size_t number, const Colum
                   " columns";
     }
   }
-  // The name first: its column may be a field's too, whose text the field takes over.
   if (columns.name) {
     row.name = cell(*columns.name);
   }
@@ -237,13 +235,13 @@ std::optional<TableRow> RowOf(CsvRecord& record, std::size_t number, const Colum
     }
   }
   if (columns.pictureList) {
-    for (std::string& link : LinesOf(cell(*columns.pictureList))) {
-      row.listing.PictureLinks.push_back(SystemTextTakenFromUtf8(std::move(link)));
+    for (const std::string_view link : LinesOf(cell(*columns.pictureList))) {
+      row.listing.PictureLinks.push_back(SystemTextFromUtf8(link));
     }
   }
   for (const auto& [number, column] : columns.pictureNumbers) {
     if (!cell(column).empty()) {
-      row.listing.PictureLinks.push_back(SystemTextTakenFromUtf8(std::move(cell(column))));
+      row.listing.PictureLinks.push_back(SystemTextFromUtf8(cell(column)));
     }
   }
   return row;
@@ -253,22 +251,23 @@ std::optional<TableRow> RowOf(CsvRecord& record, std::size_t number, const Colum
 constexpr std::size_t kRowsPerThread = 1000;
 
 // The rows of the records under the header (records[0]), in order. A large table is made on
-// several threads at once, each taking a stretch of the records: checking and copying the values
-// takes longer than splitting the text into cells. Each record's cells are freed once used.
-std::vector<TableRow> RowsOf(std::vector<CsvRecord>& records, const Columns& columns) {
+// several threads at once, each filling the places of a stretch of the records: checking and
+// copying the values takes longer than splitting the text into cells.
+std::vector<TableRow> RowsOf(const std::vector<CsvRecord>& records, const Columns& columns) {
   const std::size_t count = records.size() - 1;
   const std::size_t threads = std::clamp<std::size_t>(
       std::min<std::size_t>(std::thread::hardware_concurrency(), count / kRowsPerThread), 1, 64);
-  std::vector<std::vector<TableRow>> stretches(threads);
+  std::vector<TableRow> rows(count);
+  std::vector<char> blank(count, 0);
   const auto make = [&](std::size_t stretch) {
-    const std::size_t begin = 1 + count * stretch / threads;
-    const std::size_t end = 1 + count * (stretch + 1) / threads;
-    stretches[stretch].reserve(end - begin);
-    for (std::size_t index = begin; index < end; ++index) {
-      if (std::optional<TableRow> row = RowOf(records[index], index, columns)) {
-        stretches[stretch].push_back(std::move(*row));
+    const std::size_t begin = count * stretch / threads;
+    const std::size_t end = count * (stretch + 1) / threads;
+    for (std::size_t place = begin; place < end; ++place) {
+      if (std::optional<TableRow> row = RowOf(records[place + 1], place + 1, columns)) {
+        rows[place] = std::move(*row);
+      } else {
+        blank[place] = 1;
       }
-      records[index].cells = {};
     }
   };
   {
@@ -278,14 +277,17 @@ std::vector<TableRow> RowsOf(std::vector<CsvRecord>& records, const Columns& col
     }
     make(0);
   }
-  if (threads == 1) {
-    return std::move(stretches[0]);
+  // The blank rows' places go.
+  std::size_t kept = 0;
+  for (std::size_t place = 0; place < count; ++place) {
+    if (blank[place] == 0) {
+      if (kept != place) {
+        rows[kept] = std::move(rows[place]);
+      }
+      ++kept;
+    }
   }
-  std::vector<TableRow> rows;
-  rows.reserve(count);
-  for (std::vector<TableRow>& made : stretches) {
-    std::move(made.begin(), made.end(), std::back_inserter(rows));
-  }
+  rows.resize(kept);
   return rows;
 }
 
@@ -293,7 +295,8 @@ std::vector<TableRow> RowsOf(std::vector<CsvRecord>& records, const Columns& col
 
 ListingTable ListingsFromCsv(std::string_view bytes, const std::string& nameColumn) {
   std::string converted;
-  std::vector<CsvRecord> records = ParseCsv(TableText(bytes, converted));
+  const CsvTable csv = ParseCsv(TableText(bytes, converted));
+  const std::vector<CsvRecord>& records = csv.records;
   if (records.empty()) {
     throw json::Error({}, "the table is empty: it has no header row");
   }

@@ -16,8 +16,6 @@ namespace bidquill {
 
 // `utf8` must be well-formed UTF-8, as the readers of listing files and tables give it.
 std::string SystemTextFromUtf8(std::string_view utf8);
-// The same, taking the text over where it needs no conversion (POSIX).
-std::string SystemTextTakenFromUtf8(std::string&& utf8);
 std::string Utf8FromSystemText(std::string_view text);
 
 }  // namespace bidquill

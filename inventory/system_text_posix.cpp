@@ -1,5 +1,3 @@
-#include <utility>
-
 #include "inventory/system_text.h"
 #include "inventory/utf8.h"
 
@@ -8,10 +6,6 @@ namespace bidquill {
 std::string SystemTextFromUtf8(std::string_view utf8) {
   // The files' readers give well-formed UTF-8 only, which is the system's text as it stands.
   return std::string(utf8);
-}
-
-std::string SystemTextTakenFromUtf8(std::string&& utf8) {
-  return std::move(utf8);
 }
 
 std::string Utf8FromSystemText(std::string_view text) {

@@ -37,10 +37,6 @@ std::string SystemTextFromUtf8(std::string_view utf8) {
   return Narrow(Wide(utf8, CP_UTF8), CP_ACP);
 }
 
-std::string SystemTextTakenFromUtf8(std::string&& utf8) {
-  return SystemTextFromUtf8(std::string_view(utf8));
-}
-
 std::string Utf8FromSystemText(std::string_view text) {
   return Narrow(Wide(text, CP_ACP), CP_UTF8);
 }

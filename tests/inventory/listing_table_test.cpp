@@ -16,8 +16,8 @@ using Cells = std::vector<std::vector<std::string>>;
 
 Cells CellsOf(std::string_view text) {
   Cells cells;
-  for (const CsvRecord& record : ParseCsv(text)) {
-    cells.push_back(record.cells);
+  for (const CsvRecord& record : ParseCsv(text).records) {
+    cells.emplace_back(record.cells.begin(), record.cells.end());
   }
   return cells;
 }
