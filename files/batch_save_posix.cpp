@@ -69,8 +69,8 @@ bool HoldsNothing(int folder) {
   return empty;
 }
 
-// Whether a file without a name can later be given one: linkat reaches it through its entry in
-// /proc/self/fd, which needs /proc.
+// Whether a file without a name can later be given one on every kernel: before 6.10, linkat
+// reaches it only through its entry in /proc/self/fd, which needs /proc.
 bool CanNameUnnamedFiles() {
 #ifdef O_TMPFILE
   static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
@@ -85,8 +85,8 @@ bool CanNameUnnamedFiles() {
 int CreateUnnamed(int folder) {
 #ifdef O_TMPFILE
   if (CanNameUnnamedFiles()) {
-    // Mode 0666, so the umask shapes it like any new file.
-    // Readable too, so that a page whose name turns out to be taken can be read back.
+    // Mode 0666, so the umask shapes it like any new file; readable too, so that a page whose
+    // name turns out to be taken can be read back.
     return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   }
 #else
@@ -280,25 +280,33 @@ BatchSave::OpenFolder BatchSave::Folder(const std::filesystem::path& folder) {
 
 bool BatchSave::Stage(std::size_t key, const std::filesystem::path& file, std::string_view page,
                       std::stop_token stop, Page& staged) {
+  // The single save tells why a folder cannot be used, and knows what to do with a page already
+  // there.
+  const auto saveSingly = [&] {
+    WritePageFile(file, page, std::move(stop));
+    return false;
+  };
   const OpenFolder folder = Folder(file.parent_path());
   if (folder.descriptor < 0) {
-    // The single save tells why the folder cannot be used.
-    WritePageFile(file, page, std::move(stop));
-    return false;
+    return saveSingly();
   }
-  Page waiting{key, file, folder.descriptor, CreateUnnamed(Descriptor(folder.descriptor)), {}};
-  // A renamed file would silently replace whatever stands under its name, so its name is looked
-  // up first; so is a page's in a folder that held something, where an old page is the rule.
-  const bool lookUpFirst = waiting.unnamed < 0 || !folder.heldNothing;
-  if (lookUpFirst && NameInUse(Descriptor(folder.descriptor), NameIn(file))) {
-    CloseUnnamed(waiting);
-    // The single save knows what to do with a page already there.
-    WritePageFile(file, page, std::move(stop));
-    return false;
+  const int in = Descriptor(folder.descriptor);
+  const std::string name = NameIn(file);
+  // In a folder that held something, an old page is the rule: the name is looked up before
+  // anything is made.
+  if (!folder.heldNothing && NameInUse(in, name)) {
+    return saveSingly();
   }
-  const int descriptor = waiting.unnamed >= 0
-                             ? Descriptor(waiting.unnamed)
-                             : CreateNamed(Descriptor(folder.descriptor), file, waiting.temporary);
+  Page waiting{key, file, folder.descriptor, CreateUnnamed(in), {}};
+  int descriptor = Descriptor(waiting.unnamed);
+  if (waiting.unnamed < 0) {
+    // A renamed file silently replaces whatever stands under its name, so the name is looked up
+    // in any folder.
+    if (folder.heldNothing && NameInUse(in, name)) {
+      return saveSingly();
+    }
+    descriptor = CreateNamed(in, file, waiting.temporary);
+  }
   const Writing writing = WriteAll(descriptor, page, stop);
   // A named waiting file is closed now; Commit flushes it by its name.
   if (waiting.unnamed < 0) {
