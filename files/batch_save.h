@@ -14,9 +14,11 @@
 // link that names a page without a name fails when the name is taken, and the page is then saved
 // as below.
 //
-// A page whose file exists already is saved at once with WritePageFile, which keeps the old
-// file's owner and permissions and refuses what it refuses. So does every page where the system
-// offers no shared flush (Windows).
+// An old page of the same name is replaced in the same way: the new page takes over its owner and
+// permissions, and a rename puts it in the old one's place after the flush. What else stands
+// under a page's name (a link, a folder, a read-only file) goes to WritePageFile at once, which
+// follows the link and refuses the rest; so does every page where the system offers no shared
+// flush (Windows).
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +47,7 @@ class BatchSave {
     std::intptr_t folder = -1;   // the open folder of `file`
     std::intptr_t unnamed = -1;  // the open waiting file when it has no name, else -1
     std::string temporary;       // the waiting file's name in the folder when it has one
+    bool replaces = false;       // an old page stands under the name, to be replaced
   };
 
   // Saves the page as `file` and returns false, or writes it to a waiting file and returns true,

@@ -41,10 +41,29 @@ std::string NameIn(const std::filesystem::path& file) {
   return file.filename().string();
 }
 
-// Whether something, or nothing that can be looked at, stands under the name in the folder.
-bool NameInUse(int folder, const std::string& name) {
-  struct stat existing {};
-  return ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+// What stands under a page's name in its folder.
+enum class Standing {
+  kNothing,
+  kOldPage,  // a plain file that may be written: the page replaces it here
+  kOther,    // a link, a folder, a read-only file or what cannot be looked at: the single save
+             // follows the link or refuses the rest
+};
+
+Standing WhatStands(int folder, const std::string& name, struct stat& existing) {
+  if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? Standing::kNothing : Standing::kOther;
+  }
+  const bool writable = (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  return S_ISREG(existing.st_mode) && writable ? Standing::kOldPage : Standing::kOther;
+}
+
+// Gives the new page the old one's owner, where this process may, and permissions.
+void TakeOverAttributes(int descriptor, const struct stat& old) {
+  // The owner goes first, since changing it clears set-id bits.
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+    [[maybe_unused]] const int ignored = ::fchown(descriptor, old.st_uid, old.st_gid);
+  }
+  ::fchmod(descriptor, old.st_mode & 07777);
 }
 
 // Whether the open folder holds no entry.
@@ -231,16 +250,36 @@ std::string SaveOverTakenName(const BatchSave::Page& page) {
   return {};
 }
 
+// Gives a file without a name a fresh temporary name beside its page; 0 or the error.
+int LinkUnderTemporaryName(BatchSave::Page& page) {
+  for (int attempt = 1;; ++attempt) {
+    page.temporary = NameIn(os::platform::TemporaryNameBeside(page.file));
+    const int error = LinkUnnamed(page, page.temporary);
+    if (error != EEXIST || attempt == kNameAttempts) {
+      if (error != 0) {
+        page.temporary.clear();
+      }
+      return error;
+    }
+  }
+}
+
 // Gives the waiting page its name; the error, or empty, and then the page is in place.
-std::string PutInPlace(const BatchSave::Page& page) {
+std::string PutInPlace(BatchSave::Page& page) {
   const int folder = Descriptor(page.folder);
   const std::string name = NameIn(page.file);
-  if (page.unnamed >= 0) {
+  if (page.unnamed >= 0 && !page.replaces) {
     const int error = LinkUnnamed(page, name);
     if (error == EEXIST) {
       return SaveOverTakenName(page);
     }
     return error == 0 ? std::string() : CannotCreate(page.file, error);
+  }
+  // An old page is replaced in one step by a rename, from a name of the new page's own.
+  if (page.unnamed >= 0) {
+    if (const int error = LinkUnderTemporaryName(page); error != 0) {
+      return CannotCreate(page.file, error);
+    }
   }
   if (::renameat(folder, page.temporary.c_str(), folder, name.c_str()) != 0) {
     const int error = errno;
@@ -292,20 +331,32 @@ bool BatchSave::Stage(std::size_t key, const std::filesystem::path& file, std::s
   }
   const int in = Descriptor(folder.descriptor);
   const std::string name = NameIn(file);
+  struct stat existing {};
+  Standing standing = Standing::kNothing;
   // In a folder that held something, an old page is the rule: the name is looked up before
   // anything is made.
-  if (!folder.heldNothing && NameInUse(in, name)) {
+  if (!folder.heldNothing) {
+    standing = WhatStands(in, name, existing);
+  }
+  if (standing == Standing::kOther) {
     return saveSingly();
   }
-  Page waiting{key, file, folder.descriptor, CreateUnnamed(in), {}};
+  Page waiting{key, file, folder.descriptor, CreateUnnamed(in), {}, standing == Standing::kOldPage};
   int descriptor = Descriptor(waiting.unnamed);
   if (waiting.unnamed < 0) {
-    // A renamed file silently replaces whatever stands under its name, so the name is looked up
-    // in any folder.
-    if (folder.heldNothing && NameInUse(in, name)) {
-      return saveSingly();
+    // A renamed file replaces whatever stands under its name, so the name is looked up in any
+    // folder.
+    if (folder.heldNothing) {
+      standing = WhatStands(in, name, existing);
+      if (standing == Standing::kOther) {
+        return saveSingly();
+      }
+      waiting.replaces = standing == Standing::kOldPage;
     }
     descriptor = CreateNamed(in, file, waiting.temporary);
+  }
+  if (waiting.replaces) {
+    TakeOverAttributes(descriptor, existing);
   }
   const Writing writing = WriteAll(descriptor, page, stop);
   // A named waiting file is closed now; Commit flushes it by its name.

@@ -175,5 +175,28 @@ TEST(BatchSaveTest, StagedPageTakesItsNameOnlyAtCommit) {
   EXPECT_EQ(FolderEntries(folder.path()), (Names{"file.html", "folder.html", "free.html"}));
 }
 
+// An old page is replaced only when its group is put in place, and the new page keeps the old
+// one's permissions.
+TEST(BatchSaveTest, OldPageIsReplacedAtCommitKeepingItsPermissions) {
+  using std::filesystem::perms;
+  const TempFolder folder;
+  const auto old = folder.WriteFile("old.html", "old page");
+  std::filesystem::permissions(old, perms::owner_read | perms::owner_write | perms::group_read);
+  BatchSave save;
+  BatchSave::Page page;
+  if (!save.Stage(0, old, "new page", {}, page)) {
+    GTEST_SKIP() << "this system saves each page at once";
+  }
+  save.Add(std::move(page));
+  EXPECT_EQ(ReadBytes(old), "old page");
+  const std::vector<BatchSave::Placed> placed = save.Commit();
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].error, "");
+  EXPECT_EQ(ReadBytes(old), "new page");
+  EXPECT_EQ(std::filesystem::status(old).permissions(),
+            perms::owner_read | perms::owner_write | perms::group_read);
+  EXPECT_EQ(FolderEntries(folder.path()), Names{"old.html"});
+}
+
 }  // namespace
 }  // namespace bidquill
