@@ -86,7 +86,7 @@ PageOutcome BuildBatchPage(std::size_t index, const PageJob& job, BatchTemplates
     if (stop.stop_requested()) {
       return;
     }
-    const auto source = templates.For(job.listing, stop);
+    const auto source = templates.For(*job.listing, stop);
     if (!source->chosen) {
       outcome.status = PageOutcome::Status::kFailed;
       outcome.error = kNoTemplateMessage;
@@ -100,11 +100,11 @@ PageOutcome BuildBatchPage(std::size_t index, const PageJob& job, BatchTemplates
     ExpandOptions options;
     options.stop = stop;
     TraceInto(options, trace);
-    const std::string page = ExpandTemplate(source->text, job.listing, options);
+    const std::string page = ExpandTemplate(source->text, *job.listing, options);
     if (stop.stop_requested()) {
       throw BuildCancelled();
     }
-    outcome.findings = CheckPage(page, job.listing, trace, isKnown, stop);
+    outcome.findings = CheckPage(page, *job.listing, trace, isKnown, stop);
     staged = save.Stage(index, job.file, page, stop, stagedPage);
     outcome.status = PageOutcome::Status::kBuilt;
   });
@@ -118,7 +118,7 @@ PageOutcome BuildPageFile(const PageJob& job, const EncodingKnown& isKnown, std:
     if (stop.stop_requested()) {
       return;
     }
-    PageBuildRun run(job.listing, {}, isKnown);
+    PageBuildRun run(*job.listing, {}, isKnown);
     if (!run.TemplateChosen()) {
       outcome.status = PageOutcome::Status::kFailed;
       outcome.error = kNoTemplateMessage;

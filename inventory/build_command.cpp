@@ -193,7 +193,7 @@ class BuildRun {
     if (!request.templatePath.empty()) {
       entry.listing.TemplatePath = request.templatePath;
     }
-    std::vector<PageJob> jobs = {{std::move(entry.listing), os::PathFromText(request.output)}};
+    std::vector<PageJob> jobs = {{&entry.listing, os::PathFromText(request.output)}};
     return Build(jobs, {{0, request.output}});
   }
 
@@ -250,7 +250,7 @@ class BuildRun {
         row.listing.TemplatePath = request.templatePath;
       }
       const std::u8string name(names[i].begin(), names[i].end());
-      jobs.push_back({std::move(row.listing), folder / std::filesystem::path(name)});
+      jobs.push_back({&row.listing, folder / std::filesystem::path(name)});
       rows.push_back({row.row, pageName});
     }
     return std::max(status, Build(jobs, rows));

@@ -51,7 +51,7 @@ TEST_F(BatchBuildTest, PageIsTheOneTheWindowsRunSaves) {
   std::filesystem::create_directory(folder_ / "window");
   BuildPageInFolder(
       listing, [](const std::string&) {}, [](const std::string&) {}, folder_ / "window");
-  const PageOutcome outcome = BuildPageFile({listing, folder_ / "batch.html"}, KnowsTheUsual);
+  const PageOutcome outcome = BuildPageFile({&listing, folder_ / "batch.html"}, KnowsTheUsual);
   EXPECT_EQ(outcome.status, PageOutcome::Status::kBuilt);
   EXPECT_EQ(ReadBytes(folder_ / "batch.html"), ReadBytes(folder_ / "window" / "lotvane.html"));
 }
@@ -64,10 +64,12 @@ TEST_F(BatchBuildTest, FailingRowIsToldAndTheOthersAreBuilt) {
   noTemplate.TemplatePath = (folder_ / "missing.html").string();
   TListing withFinding = Listing("four");
   withFinding.PictureLinks = {"http://example.com/insecure.jpg"};
-  const std::vector<PageJob> jobs = {{Listing("one"), folder_ / "out" / "1.html"},
-                                     {Listing("two"), folder_ / "out" / "2.html"},
-                                     {noTemplate, folder_ / "out" / "3.html"},
-                                     {withFinding, folder_ / "out" / "4.html"}};
+  const TListing one = Listing("one");
+  const TListing two = Listing("two");
+  const std::vector<PageJob> jobs = {{&one, folder_ / "out" / "1.html"},
+                                     {&two, folder_ / "out" / "2.html"},
+                                     {&noTemplate, folder_ / "out" / "3.html"},
+                                     {&withFinding, folder_ / "out" / "4.html"}};
   std::vector<std::size_t> told;
   BatchOptions options;
   options.threads = 3;
@@ -96,11 +98,15 @@ TEST_F(BatchBuildTest, FailingRowIsToldAndTheOthersAreBuilt) {
 
 TEST_F(BatchBuildTest, StopLeavesEveryPageWholeOrUntouched) {
   std::filesystem::create_directory(folder_ / "out");
-  std::vector<PageJob> jobs;
   // More pages than are put in place together, so that the stop comes between two groups.
+  std::vector<TListing> listings;
+  for (int i = 0; i < 1500; ++i) {
+    listings.push_back(Listing(std::to_string(i)));
+  }
+  std::vector<PageJob> jobs;
   for (int i = 0; i < 1500; ++i) {
     const auto file = folder_ / "out" / (std::to_string(i) + ".html");
-    jobs.push_back({Listing(std::to_string(i)), file});
+    jobs.push_back({&listings[static_cast<std::size_t>(i)], file});
     // An old page in place of every fifth.
     if (i % 5 == 0) {
       folder_.WriteFile("out/" + std::to_string(i) + ".html", "old page");
