@@ -294,7 +294,11 @@ class BuildRun {
             PrintLine(console_.out, CompilerStyleLine(row.pageName, finding) + " (" + where +
                                         FieldName(finding) + ")");
           }
-          status = std::max<int>(status, outcome.findings.empty() ? kBuildClean : kBuildFindings);
+          // As --check counts them: warnings alone leave the status clean.
+          if (std::any_of(outcome.findings.begin(), outcome.findings.end(),
+                          [](const Finding& f) { return f.severity == Severity::kError; })) {
+            status = std::max<int>(status, kBuildErrorsFound);
+          }
           break;
         case PageOutcome::Status::kFailed:
           PrintLine(console_.err,
@@ -371,8 +375,9 @@ std::string BuildCommandHelp() {
          "                        without it the pages are row-1.html, row-2.html, ...\n"
          "\n"
          "Each finding is printed as PAGE:LINE:COLUMN: SEVERITY: MESSAGE [RULE] (row, FIELD).\n"
-         "Exit status: 0 all pages built without findings, 1 findings, 2 a page not built or\n"
-         "an error, 130 stopped with Ctrl+C.\n";
+         "Exit status, as for --check: 0 every page built and no error found (warnings alone\n"
+         "give 0), 1 an error found in a page, 2 a page not built or another error, 130\n"
+         "stopped with Ctrl+C.\n";
 }
 
 int RunBuildCommand(const std::vector<std::string>& arguments, const BuildConsole& console) {

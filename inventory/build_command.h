@@ -27,7 +27,7 @@ namespace bidquill {
 
 enum BuildStatus {
   kBuildClean = 0,
-  kBuildFindings = 1,
+  kBuildErrorsFound = 1,  // a page was built, and an error found in it
   kBuildFailed = 2,
   kBuildInterrupted = 130,
 };

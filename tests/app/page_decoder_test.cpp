@@ -57,7 +57,7 @@ TEST(PageDecoder, PartsReadAsTheWholePage) {
       {"declared Shift_JIS", "<meta charset=\"shift_jis\">\x93\xFA\x96\x7B\x8C\xEA" + padding,
        "shift_jis"},
       {"UTF-16 by its byte-order mark",
-       std::string("\xFF\xFE<\0p\0>\0=\xD8\x00\xDE\x0A\0", 16) + padding, "UTF-16LE"},
+       std::string("\xFF\xFE<\0p\0>\0=\xD8\x00\xDE\x0A\0", 14) + padding, "UTF-16LE"},
       {"empty", "", "UTF-8"},
   };
   for (const Case& c : cases) {

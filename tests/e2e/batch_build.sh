@@ -68,6 +68,18 @@ grep -q '<h1>Brass lamp</h1><img border="0" src="https://example.com/main.jpg"><
   "$work/lamp.html" || fail "the page of lamp.json: $(cat "$work/lamp.html")"
 grep -q $'Green shade.\r\nWorks.' "$work/lamp.html" || fail "the description's line break is not CR LF"
 
+# Statuses as --check gives them: a warning alone (an empty text colour) leaves 0, an error (a
+# picture over http) gives 1; the page is written either way.
+sed 's/"TextColorCode": "#000000"/"TextColorCode": ""/' "$work/lamp.json" >"$work/warned.json"
+run build --template t.html --listing warned.json -o warned.html
+expect_status 0 "a listing whose page has a warning only"
+grep -q ': warning: ' "$work/out" || fail "the warning is not printed: $(cat "$work/out")"
+sed 's|https://example.com/2.jpg|http://example.com/2.jpg|' "$work/lamp.json" >"$work/insecure.json"
+run build --template t.html --listing insecure.json -o insecure.html
+expect_status 1 "a listing whose page has an error"
+grep -q ': error: ' "$work/out" || fail "the error is not printed: $(cat "$work/out")"
+[ -s "$work/insecure.html" ] || fail "a page with an error finding was not written"
+
 printf '{"Version": 1,\n "ItemName": "x",\n}' >"$work/broken.json"
 run build --template t.html --listing broken.json -o broken.html
 expect_status 2 "a damaged listing file"

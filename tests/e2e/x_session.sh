@@ -1,8 +1,8 @@
 # Shared by the end-to-end scripts that drive the real program in a private X server; they source
 # it. It makes a work folder, $work, which is removed at exit, when the processes whose ids are in
 # $app_pid, $wm_pid and $xvfb_pid are ended too, and offers:
-#   fail MESSAGE...              ends the script, showing what the program and Openbox printed
-#                                (to $work/program.log and $work/openbox.log)
+#   fail MESSAGE...              ends the script, showing what the program, Openbox and Xvfb
+#                                printed (to $work/program.log, openbox.log and xvfb.log)
 #   wait_until SECONDS COMMAND   runs the command until it succeeds or the time has passed
 #   start_x_server SIZE          a private Xvfb of that size (1024x768); sets DISPLAY
 #   start_window_manager         Openbox with its default settings
@@ -25,7 +25,7 @@ trap cleanup EXIT
 
 fail() {
   echo "$script_name: $*" >&2
-  for log in program openbox; do
+  for log in program openbox xvfb; do
     if [ -s "$work/$log.log" ]; then
       echo "--- $log output ---" >&2
       cat "$work/$log.log" >&2
@@ -55,6 +55,9 @@ start_x_server() {
   wait_until "$start_timeout" test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$work/display")"
   unset WAYLAND_DISPLAY
+  # A client must get through before the test goes on: a server that died or lost its socket on
+  # the way is reported as such, not as a program that did not start.
+  wait_until "$start_timeout" xdpyinfo || fail "the X server on $DISPLAY does not answer"
   export QT_QPA_PLATFORM=xcb
 }
 

@@ -269,9 +269,9 @@ TEST_F(ListingWindowTest, BuildCommandGivesTheWindowsBytes) {
   console.err = std::tmpfile();
   console.isKnown = [](const std::string& name) { return name == "UTF-8"; };
   const auto page = folder / "page.html";
-  // The lamp's page has findings (an empty text colour): status 1, and the page is written.
+  // The lamp's page has a warning only (an empty text colour): status 0, and the page is written.
   EXPECT_EQ(bidquill::RunBuildCommand({"--listing", file.string(), "-o", page.string()}, console),
-            bidquill::kBuildFindings);
+            bidquill::kBuildClean);
   std::fclose(console.out);
   std::fclose(console.err);
   EXPECT_EQ(ReadBytes(page), windowPage);
