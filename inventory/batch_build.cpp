@@ -13,10 +13,10 @@
 
 #include "engine/page_trace.h"
 #include "engine/template.h"
+#include "files/batch_save.h"
 #include "files/os_files.h"
 #include "files/page_file.h"
 #include "files/template_file.h"
-#include "inventory/batch_save.h"
 #include "run/page_build.h"
 
 namespace bidquill {
@@ -86,7 +86,7 @@ PageOutcome BuildBatchPage(std::size_t index, const PageJob& job, BatchTemplates
     if (stop.stop_requested()) {
       return;
     }
-    const auto source = templates.For(job.listing, stop);
+    const auto source = templates.For(*job.listing, stop);
     if (!source->chosen) {
       outcome.status = PageOutcome::Status::kFailed;
       outcome.error = kNoTemplateMessage;
@@ -100,11 +100,11 @@ PageOutcome BuildBatchPage(std::size_t index, const PageJob& job, BatchTemplates
     ExpandOptions options;
     options.stop = stop;
     TraceInto(options, trace);
-    const std::string page = ExpandTemplate(source->text, job.listing, options);
+    const std::string page = ExpandTemplate(source->text, *job.listing, options);
     if (stop.stop_requested()) {
       throw BuildCancelled();
     }
-    outcome.findings = CheckPage(page, job.listing, trace, isKnown, stop);
+    outcome.findings = CheckPage(page, *job.listing, trace, isKnown, stop);
     staged = save.Stage(index, job.file, page, stop, stagedPage);
     outcome.status = PageOutcome::Status::kBuilt;
   });
@@ -118,7 +118,7 @@ PageOutcome BuildPageFile(const PageJob& job, const EncodingKnown& isKnown, std:
     if (stop.stop_requested()) {
       return;
     }
-    PageBuildRun run(job.listing, {}, isKnown);
+    PageBuildRun run(*job.listing, {}, isKnown);
     if (!run.TemplateChosen()) {
       outcome.status = PageOutcome::Status::kFailed;
       outcome.error = kNoTemplateMessage;

@@ -16,9 +16,10 @@
 
 namespace bidquill {
 
-// One page to build.
+// One page to build. The listing is the caller's, and must stay while the page is built: a batch
+// builds its pages from the listings of its table as they are.
 struct PageJob {
-  TListing listing;
+  const TListing* listing = nullptr;
   std::filesystem::path file;  // where the page is saved
 };
 

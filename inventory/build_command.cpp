@@ -193,7 +193,7 @@ class BuildRun {
     if (!request.templatePath.empty()) {
       entry.listing.TemplatePath = request.templatePath;
     }
-    std::vector<PageJob> jobs = {{std::move(entry.listing), os::PathFromText(request.output)}};
+    std::vector<PageJob> jobs = {{&entry.listing, os::PathFromText(request.output)}};
     return Build(jobs, {{0, request.output}});
   }
 
@@ -222,6 +222,8 @@ class BuildRun {
 
     std::vector<std::string> wanted;
     std::vector<std::size_t> rowNumbers;
+    wanted.reserve(table.rows.size());
+    rowNumbers.reserve(table.rows.size());
     for (const TableRow& row : table.rows) {
       wanted.push_back(row.name);
       rowNumbers.push_back(row.row);
@@ -231,6 +233,8 @@ class BuildRun {
     int status = kBuildClean;
     std::vector<PageJob> jobs;
     std::vector<Row> rows;
+    jobs.reserve(table.rows.size());
+    rows.reserve(table.rows.size());
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
       TableRow& row = table.rows[i];
       const std::string pageName =
@@ -246,7 +250,7 @@ class BuildRun {
         row.listing.TemplatePath = request.templatePath;
       }
       const std::u8string name(names[i].begin(), names[i].end());
-      jobs.push_back({std::move(row.listing), folder / std::filesystem::path(name)});
+      jobs.push_back({&row.listing, folder / std::filesystem::path(name)});
       rows.push_back({row.row, pageName});
     }
     return std::max(status, Build(jobs, rows));

@@ -33,10 +33,14 @@ char Separator(std::string_view text) {
 
 }  // namespace
 
-std::string TableTextAsUtf8(std::string_view bytes) {
+std::string_view TableText(std::string_view bytes, std::string& converted) {
   if (bytes.starts_with(kUtf8Mark)) {
     bytes.remove_prefix(kUtf8Mark.size());
-    return IsValidUtf8(bytes) ? std::string(bytes) : ValidUtf8(bytes);
+    if (IsValidUtf8(bytes)) {
+      return bytes;
+    }
+    converted = ValidUtf8(bytes);
+    return converted;
   }
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
       bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
@@ -45,14 +49,16 @@ std::string TableTextAsUtf8(std::string_view bytes) {
                       "Windows code page)");
   }
   if (IsValidUtf8(bytes)) {
-    return std::string(bytes);
+    return bytes;
   }
-  return Windows1252ToUtf8(bytes);
+  converted = Windows1252ToUtf8(bytes);
+  return converted;
 }
 
-std::vector<CsvRecord> ParseCsv(std::string_view text) {
+CsvTable ParseCsv(std::string_view text) {
   const char separator = Separator(text);
-  std::vector<CsvRecord> records;
+  CsvTable table;
+  std::vector<CsvRecord>& records = table.records;
   std::size_t at = 0;
   std::size_t line = 1;
   std::size_t lineStart = 0;
@@ -66,41 +72,51 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
     ++line;
     lineStart = next;
   };
+  // The text of a quoted cell beginning at `at`, which is left after the closing quote.
+  const auto quotedCell = [&]() -> std::string_view {
+    const std::size_t quoteAt = at;
+    const std::size_t quoteLine = line;
+    const std::size_t quoteLineStart = lineStart;
+    const std::size_t start = ++at;
+    bool doubled = false;
+    for (;;) {
+      at = text.find_first_of("\"\r\n", at);
+      if (at == std::string_view::npos) {
+        line = quoteLine;
+        lineStart = quoteLineStart;
+        fail(quoteAt, "the quote that begins this cell is never closed");
+      }
+      if (text[at] == '"') {
+        if (at + 1 < text.size() && text[at + 1] == '"') {
+          doubled = true;
+          at += 2;
+          continue;
+        }
+        break;
+      }
+      // A line break inside the quotes belongs to the cell.
+      at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+      newLine(at);
+    }
+    const std::string_view cell = text.substr(start, at++ - start);
+    if (!doubled) {
+      return cell;
+    }
+    std::string& single = table.unquoted.emplace_back();
+    for (std::size_t from = 0; from < cell.size(); ++from) {
+      single += cell[from];
+      from += cell[from] == '"' ? 1 : 0;
+    }
+    return single;
+  };
   while (at < text.size()) {
     CsvRecord record;
     record.line = line;
+    // Most records have as many cells as the header.
+    record.cells.reserve(records.empty() ? 0 : records.front().cells.size());
     for (;;) {
-      std::string cell;
       if (at < text.size() && text[at] == '"') {
-        const std::size_t quoteAt = at;
-        const std::size_t quoteLine = line;
-        const std::size_t quoteLineStart = lineStart;
-        ++at;
-        for (;;) {
-          const std::size_t next = text.find_first_of("\"\r\n", at);
-          if (next == std::string_view::npos) {
-            line = quoteLine;
-            lineStart = quoteLineStart;
-            fail(quoteAt, "the quote that begins this cell is never closed");
-          }
-          cell.append(text.substr(at, next - at));
-          at = next;
-          if (text[at] == '"') {
-            if (at + 1 < text.size() && text[at + 1] == '"') {
-              cell += '"';
-              at += 2;
-              continue;
-            }
-            ++at;
-            break;
-          }
-          // A line break inside the quotes belongs to the cell.
-          const std::size_t breakLength =
-              text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
-          cell.append(text.substr(at, breakLength));
-          at += breakLength;
-          newLine(at);
-        }
+        record.cells.push_back(quotedCell());
         if (at < text.size() && text[at] != separator && text[at] != '\r' && text[at] != '\n') {
           fail(at,
                "text after the closing quote of a cell (a quote inside a cell is written "
@@ -116,9 +132,8 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
           }
           ++at;
         }
-        cell.assign(text.substr(start, at - start));
+        record.cells.push_back(text.substr(start, at - start));
       }
-      record.cells.push_back(std::move(cell));
       if (at < text.size() && text[at] == separator) {
         ++at;
         continue;
@@ -131,7 +146,7 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
     }
     records.push_back(std::move(record));
   }
-  return records;
+  return table;
 }
 
 }  // namespace bidquill

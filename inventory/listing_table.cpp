@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include "inventory/csv.h"
 #include "inventory/json.h"
@@ -72,13 +74,13 @@ bool Truth(std::string_view cell, bool& value) {
   return false;
 }
 
-std::vector<std::string> LinesOf(std::string_view cell) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> LinesOf(std::string_view cell) {
+  std::vector<std::string_view> lines;
   std::size_t at = 0;
   while (at <= cell.size()) {
     const std::size_t end = std::min(cell.find_first_of("\r\n", at), cell.size());
     if (end > at) {
-      lines.emplace_back(cell.substr(at, end - at));
+      lines.push_back(cell.substr(at, end - at));
     }
     at = end + 1;
   }
@@ -87,18 +89,20 @@ std::vector<std::string> LinesOf(std::string_view cell) {
 
 // Puts a cell into the field of the listing named `field` (one of kListingFieldNames but the
 // picture links). Returns false, with the problem, when the cell is no value of the field.
-bool SetField(TListing& listing, std::string_view field, const std::string& cell,
+bool SetField(TListing& listing, std::string_view field, std::string_view cell,
               std::string& problem) {
   const auto color = [&](std::string& code) {
     if (!NormalColorCode(Trimmed(cell), code)) {
-      problem = "\"" + cell + "\" is not a colour code: empty or \"#\" and six hexadecimal digits";
+      problem = "\"" + std::string(cell) +
+                "\" is not a colour code: empty or \"#\" and six hexadecimal digits";
       return false;
     }
     return true;
   };
   const auto truth = [&](bool& value) {
     if (!Truth(cell, value)) {
-      problem = "\"" + cell + "\" is neither true nor false (true/false, yes/no, 1/0, x or empty)";
+      problem = "\"" + std::string(cell) +
+                "\" is neither true nor false (true/false, yes/no, 1/0, x or empty)";
       return false;
     }
     return true;
@@ -197,62 +201,109 @@ Columns ReadHeader(const CsvRecord& header, const std::string& nameColumn) {
   return columns;
 }
 
+// The listing of the record under the header numbered `number`; nothing for a row whose cells are
+// all empty.
+std::optional<TableRow> RowOf(const CsvRecord& record, std::size_t number, const Columns& columns) {
+  const bool blank = std::all_of(record.cells.begin(), record.cells.end(),
+                                 [](std::string_view cell) { return cell.empty(); });
+  if (blank) {
+    return std::nullopt;
+  }
+  TableRow row;
+  row.row = number;
+  const auto cell = [&](std::size_t column) {
+    return column < record.cells.size() ? record.cells[column] : std::string_view();
+  };
+  for (std::size_t column = columns.fields.size(); column < record.cells.size(); ++column) {
+    if (!record.cells[column].empty() && row.error.empty()) {
+      row.error = "the row has " + std::to_string(record.cells.size()) +
+                  " cells, but the header names only " + std::to_string(columns.fields.size()) +
+                  " columns";
+    }
+  }
+  if (columns.name) {
+    row.name = cell(*columns.name);
+  }
+  for (std::size_t column = 0; column < columns.fields.size() && row.error.empty(); ++column) {
+    if (columns.fields[column].empty()) {
+      continue;
+    }
+    std::string problem;
+    if (!SetField(row.listing, columns.fields[column], cell(column), problem)) {
+      row.errorField = columns.fields[column];
+      row.error = problem;
+    }
+  }
+  if (columns.pictureList) {
+    for (const std::string_view link : LinesOf(cell(*columns.pictureList))) {
+      row.listing.PictureLinks.push_back(SystemTextFromUtf8(link));
+    }
+  }
+  for (const auto& [number, column] : columns.pictureNumbers) {
+    if (!cell(column).empty()) {
+      row.listing.PictureLinks.push_back(SystemTextFromUtf8(cell(column)));
+    }
+  }
+  return row;
+}
+
+// Below this many rows a table is made on one thread.
+constexpr std::size_t kRowsPerThread = 1000;
+
+// The rows of the records under the header (records[0]), in order. A large table is made on
+// several threads at once, each filling the places of a stretch of the records: checking and
+// copying the values takes longer than splitting the text into cells.
+std::vector<TableRow> RowsOf(const std::vector<CsvRecord>& records, const Columns& columns) {
+  const std::size_t count = records.size() - 1;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), count / kRowsPerThread), 1, 64);
+  std::vector<TableRow> rows(count);
+  std::vector<char> blank(count, 0);
+  const auto make = [&](std::size_t stretch) {
+    const std::size_t begin = count * stretch / threads;
+    const std::size_t end = count * (stretch + 1) / threads;
+    for (std::size_t place = begin; place < end; ++place) {
+      if (std::optional<TableRow> row = RowOf(records[place + 1], place + 1, columns)) {
+        rows[place] = std::move(*row);
+      } else {
+        blank[place] = 1;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t stretch = 1; stretch < threads; ++stretch) {
+      helpers.emplace_back(make, stretch);
+    }
+    make(0);
+  }
+  // The blank rows' places go.
+  std::size_t kept = 0;
+  for (std::size_t place = 0; place < count; ++place) {
+    if (blank[place] == 0) {
+      if (kept != place) {
+        rows[kept] = std::move(rows[place]);
+      }
+      ++kept;
+    }
+  }
+  rows.resize(kept);
+  return rows;
+}
+
 }  // namespace
 
 ListingTable ListingsFromCsv(std::string_view bytes, const std::string& nameColumn) {
-  const std::string text = TableTextAsUtf8(bytes);
-  std::vector<CsvRecord> records = ParseCsv(text);
+  std::string converted;
+  const CsvTable csv = ParseCsv(TableText(bytes, converted));
+  const std::vector<CsvRecord>& records = csv.records;
   if (records.empty()) {
     throw json::Error({}, "the table is empty: it has no header row");
   }
   const Columns columns = ReadHeader(records.front(), nameColumn);
   ListingTable table;
   table.unusedColumns = columns.unused;
-  for (std::size_t index = 1; index < records.size(); ++index) {
-    const CsvRecord& record = records[index];
-    const bool blank = std::all_of(record.cells.begin(), record.cells.end(),
-                                   [](const std::string& cell) { return cell.empty(); });
-    if (blank) {
-      continue;
-    }
-    TableRow row;
-    row.row = index;
-    const auto cell = [&](std::size_t column) -> const std::string& {
-      static const std::string kEmpty;
-      return column < record.cells.size() ? record.cells[column] : kEmpty;
-    };
-    for (std::size_t column = columns.fields.size(); column < record.cells.size(); ++column) {
-      if (!record.cells[column].empty() && row.error.empty()) {
-        row.error = "the row has " + std::to_string(record.cells.size()) +
-                    " cells, but the header names only " + std::to_string(columns.fields.size()) +
-                    " columns";
-      }
-    }
-    for (std::size_t column = 0; column < columns.fields.size() && row.error.empty(); ++column) {
-      if (columns.fields[column].empty()) {
-        continue;
-      }
-      std::string problem;
-      if (!SetField(row.listing, columns.fields[column], cell(column), problem)) {
-        row.errorField = columns.fields[column];
-        row.error = problem;
-      }
-    }
-    if (columns.pictureList) {
-      for (std::string& link : LinesOf(cell(*columns.pictureList))) {
-        row.listing.PictureLinks.push_back(SystemTextFromUtf8(link));
-      }
-    }
-    for (const auto& [number, column] : columns.pictureNumbers) {
-      if (!cell(column).empty()) {
-        row.listing.PictureLinks.push_back(SystemTextFromUtf8(cell(column)));
-      }
-    }
-    if (columns.name) {
-      row.name = cell(*columns.name);
-    }
-    table.rows.push_back(std::move(row));
-  }
+  table.rows = RowsOf(records, columns);
   return table;
 }
 

@@ -28,7 +28,7 @@ struct ListingTable {
   std::vector<std::string> unusedColumns;
 };
 
-// The listings of a CSV table (see TableTextAsUtf8 and ParseCsv). The header row names the
+// The listings of a CSV table (see TableText and ParseCsv). The header row names the
 // columns with the listing record's field names (see kListingFieldNames; case and surrounding
 // spaces do not matter). The picture links are either one column PictureLinks, one link per line
 // of the cell, or numbered columns PictureLinks1, PictureLinks2, ... in the order of their

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "files/batch_save.h"
 #include "files/os_files.h"
 #include "run/page_build.h"
 #include "support/temp_folder.h"
@@ -49,7 +51,7 @@ TEST_F(BatchBuildTest, PageIsTheOneTheWindowsRunSaves) {
   std::filesystem::create_directory(folder_ / "window");
   BuildPageInFolder(
       listing, [](const std::string&) {}, [](const std::string&) {}, folder_ / "window");
-  const PageOutcome outcome = BuildPageFile({listing, folder_ / "batch.html"}, KnowsTheUsual);
+  const PageOutcome outcome = BuildPageFile({&listing, folder_ / "batch.html"}, KnowsTheUsual);
   EXPECT_EQ(outcome.status, PageOutcome::Status::kBuilt);
   EXPECT_EQ(ReadBytes(folder_ / "batch.html"), ReadBytes(folder_ / "window" / "lotvane.html"));
 }
@@ -62,10 +64,12 @@ TEST_F(BatchBuildTest, FailingRowIsToldAndTheOthersAreBuilt) {
   noTemplate.TemplatePath = (folder_ / "missing.html").string();
   TListing withFinding = Listing("four");
   withFinding.PictureLinks = {"http://example.com/insecure.jpg"};
-  const std::vector<PageJob> jobs = {{Listing("one"), folder_ / "out" / "1.html"},
-                                     {Listing("two"), folder_ / "out" / "2.html"},
-                                     {noTemplate, folder_ / "out" / "3.html"},
-                                     {withFinding, folder_ / "out" / "4.html"}};
+  const TListing one = Listing("one");
+  const TListing two = Listing("two");
+  const std::vector<PageJob> jobs = {{&one, folder_ / "out" / "1.html"},
+                                     {&two, folder_ / "out" / "2.html"},
+                                     {&noTemplate, folder_ / "out" / "3.html"},
+                                     {&withFinding, folder_ / "out" / "4.html"}};
   std::vector<std::size_t> told;
   BatchOptions options;
   options.threads = 3;
@@ -94,11 +98,15 @@ TEST_F(BatchBuildTest, FailingRowIsToldAndTheOthersAreBuilt) {
 
 TEST_F(BatchBuildTest, StopLeavesEveryPageWholeOrUntouched) {
   std::filesystem::create_directory(folder_ / "out");
-  std::vector<PageJob> jobs;
   // More pages than are put in place together, so that the stop comes between two groups.
+  std::vector<TListing> listings;
+  for (int i = 0; i < 1500; ++i) {
+    listings.push_back(Listing(std::to_string(i)));
+  }
+  std::vector<PageJob> jobs;
   for (int i = 0; i < 1500; ++i) {
     const auto file = folder_ / "out" / (std::to_string(i) + ".html");
-    jobs.push_back({Listing(std::to_string(i)), file});
+    jobs.push_back({&listings[static_cast<std::size_t>(i)], file});
     // An old page in place of every fifth.
     if (i % 5 == 0) {
       folder_.WriteFile("out/" + std::to_string(i) + ".html", "old page");
@@ -136,6 +144,64 @@ TEST_F(BatchBuildTest, StopLeavesEveryPageWholeOrUntouched) {
   for (const std::string& name : FolderEntries(folder_ / "out")) {
     EXPECT_TRUE(name.ends_with(".html")) << name;
   }
+}
+
+// A staged page gets its name only when its group is put in place, replacing a file that took the
+// name meanwhile as the single save replaces an old page (and refusing a folder as it does); a
+// discarded page leaves nothing behind.
+TEST(BatchSaveTest, StagedPageTakesItsNameOnlyAtCommit) {
+  const TempFolder folder;
+  BatchSave save;
+  const Names names = {"free.html", "file.html", "folder.html"};
+  for (std::size_t key = 0; key < names.size(); ++key) {
+    BatchSave::Page page;
+    if (!save.Stage(key, folder / names[key], "page " + names[key], {}, page)) {
+      GTEST_SKIP() << "this system saves each page at once";
+    }
+    save.Add(std::move(page));
+  }
+  EXPECT_EQ(FolderEntries(folder.path()), Names{});
+  folder.WriteFile("file.html", "written meanwhile");
+  std::filesystem::create_directory(folder / "folder.html");
+
+  std::vector<BatchSave::Placed> placed = save.Commit();
+  ASSERT_EQ(placed.size(), 3u);
+  std::sort(placed.begin(), placed.end(),
+            [](const auto& a, const auto& b) { return a.key < b.key; });
+  EXPECT_EQ(placed[0].error, "");
+  EXPECT_EQ(placed[1].error, "");
+  EXPECT_TRUE(placed[2].error.starts_with("Cannot create file")) << placed[2].error;
+  EXPECT_EQ(ReadBytes(folder / "free.html"), "page free.html");
+  EXPECT_EQ(ReadBytes(folder / "file.html"), "page file.html");
+
+  BatchSave::Page dropped;
+  ASSERT_TRUE(save.Stage(9, folder / "dropped.html", "dropped page", {}, dropped));
+  save.Add(std::move(dropped));
+  save.Discard();
+  EXPECT_EQ(FolderEntries(folder.path()), (Names{"file.html", "folder.html", "free.html"}));
+}
+
+// An old page is replaced only when its group is put in place, and the new page keeps the old
+// one's permissions.
+TEST(BatchSaveTest, OldPageIsReplacedAtCommitKeepingItsPermissions) {
+  using std::filesystem::perms;
+  const TempFolder folder;
+  const auto old = folder.WriteFile("old.html", "old page");
+  std::filesystem::permissions(old, perms::owner_read | perms::owner_write | perms::group_read);
+  BatchSave save;
+  BatchSave::Page page;
+  if (!save.Stage(0, old, "new page", {}, page)) {
+    GTEST_SKIP() << "this system saves each page at once";
+  }
+  save.Add(std::move(page));
+  EXPECT_EQ(ReadBytes(old), "old page");
+  const std::vector<BatchSave::Placed> placed = save.Commit();
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].error, "");
+  EXPECT_EQ(ReadBytes(old), "new page");
+  EXPECT_EQ(std::filesystem::status(old).permissions(),
+            perms::owner_read | perms::owner_write | perms::group_read);
+  EXPECT_EQ(FolderEntries(folder.path()), Names{"old.html"});
 }
 
 }  // namespace

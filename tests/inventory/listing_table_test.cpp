@@ -16,8 +16,8 @@ using Cells = std::vector<std::vector<std::string>>;
 
 Cells CellsOf(std::string_view text) {
   Cells cells;
-  for (const CsvRecord& record : ParseCsv(text)) {
-    cells.push_back(record.cells);
+  for (const CsvRecord& record : ParseCsv(text).records) {
+    cells.emplace_back(record.cells.begin(), record.cells.end());
   }
   return cells;
 }
@@ -72,12 +72,16 @@ TEST(CsvTest, DamagedTableIsRefusedWithItsPlace) {
 }
 
 TEST(CsvTest, EncodingsSpreadsheetsSaveIn) {
+  const auto text = [](const std::string& bytes) {
+    std::string converted;
+    return std::string(TableText(bytes, converted));
+  };
   const std::string utf8 = "ItemName\nCafé – 5 €\n";
-  EXPECT_EQ(TableTextAsUtf8(utf8), utf8);
-  EXPECT_EQ(TableTextAsUtf8("\xEF\xBB\xBF" + utf8), utf8);
+  EXPECT_EQ(text(utf8), utf8);
+  EXPECT_EQ(text("\xEF\xBB\xBF" + utf8), utf8);
   // Windows-1252: é is E9, the en dash 96 and the euro sign 80.
-  EXPECT_EQ(TableTextAsUtf8("ItemName\nCaf\xE9 \x96 5 \x80\n"), utf8);
-  EXPECT_THROW(TableTextAsUtf8(std::string("\xFF\xFEI\0", 4)), json::Error);
+  EXPECT_EQ(text("ItemName\nCaf\xE9 \x96 5 \x80\n"), utf8);
+  EXPECT_THROW(text(std::string("\xFF\xFEI\0", 4)), json::Error);
 }
 
 TEST(ListingTableTest, HeaderNamesTheFields) {
@@ -132,6 +136,24 @@ TEST(ListingTableTest, RowWithAWrongValueIsMarkedAndTheOthersAreRead) {
   EXPECT_EQ(table.rows[3].listing.TextColorCode, "#123456");
 }
 
+// A large table is read in stretches: every row keeps its place and number across them.
+TEST(ListingTableTest, LargeTableKeepsItsOrder) {
+  std::string text = "ItemName\n";
+  constexpr int kRows = 5000;
+  for (int row = 1; row <= kRows; ++row) {
+    text += (row % 7 == 0 ? std::string() : "item " + std::to_string(row)) + "\n";
+  }
+  const ListingTable table = ListingsFromCsv(text, "");
+  ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(kRows - kRows / 7));
+  std::size_t expected = 1;
+  for (const TableRow& row : table.rows) {
+    expected += expected % 7 == 0 ? 1 : 0;
+    ASSERT_EQ(row.row, expected);
+    ASSERT_EQ(row.listing.ItemName, "item " + std::to_string(expected));
+    ++expected;
+  }
+}
+
 TEST(ListingTableTest, TableThatCannotBeReadAtAll) {
   const struct {
     const char* what;
@@ -162,6 +184,12 @@ TEST(ListingTableTest, NameColumnOfATableAndOfAListingFile) {
   EXPECT_EQ(csv.rows[0].name, "A-1");
   EXPECT_EQ(csv.rows[1].name, "");
   EXPECT_TRUE(csv.unusedColumns.empty());
+  // A column that is a field too gives both the name and the field.
+  const ListingTable byField =
+      ListingsFromCsv("ItemName,PictureLinks1\nLamp,a.jpg\n", "PictureLinks1");
+  EXPECT_EQ(byField.rows[0].name, "a.jpg");
+  EXPECT_EQ(byField.rows[0].listing.PictureLinks, std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(ListingsFromCsv("ItemName\nLamp\n", "itemname").rows[0].listing.ItemName, "Lamp");
 
   const std::string json =
       R"([{"Version": 1, "SKU": 17, "ItemName": "Lamp"}, {"Version": 1, "ItemName": "Clock"}])";

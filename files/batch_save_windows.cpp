@@ -1,4 +1,4 @@
-#include "inventory/batch_save.h"
+#include "files/batch_save.h"
 
 #include "files/page_file.h"
 
@@ -15,10 +15,6 @@ bool BatchSave::Stage(std::size_t, const std::filesystem::path& file, std::strin
 }
 
 void BatchSave::Add(Page) {}
-
-std::size_t BatchSave::Staged() const {
-  return 0;
-}
 
 std::vector<BatchSave::Placed> BatchSave::Commit() {
   return {};
