@@ -383,16 +383,20 @@ class Scanner {
     if (!ReadAttributes(tag_)) {
       return;
     }
-    NameAttributes(tag_);
     const std::string_view name = tag_.name;
     html::TagFacts facts;
     facts.selfClosing = tag_.selfClosing;
+    // The attributes are named only for the few tags whose facts need them, and for the elements
+    // made: most tags of a page are dropped, or are ordinary elements.
     if (Is(name, "font")) {
+      NameAttributes(tag_);
       facts.fontWithPresentation = Has(tag_, "color") || Has(tag_, "face") || Has(tag_, "size");
     } else if (Is(name, "annotation-xml")) {
+      NameAttributes(tag_);
       const std::string encoding = DecodedValue(tag_, "encoding");
       facts.htmlEncoding = Is(encoding, "text/html") || Is(encoding, "application/xhtml+xml");
     } else if (Is(name, "input")) {
+      NameAttributes(tag_);
       facts.hiddenInput = DecodedValue(tag_, "type") == "hidden";
     }
     const std::size_t depth = tree_.Depth();
@@ -401,6 +405,7 @@ class Scanner {
     if (!placement.inserted) {
       return;
     }
+    NameAttributes(tag_);
     handler_.Element(
         {placement.name, placement.ns, open, tag_.nameEnd, tag_.attributes, placement.kinds});
     if (placement.ns == Namespace::kSvg && Is(placement.name, "style") && !styleOpen_ &&

@@ -153,11 +153,13 @@ void CheckTokens(std::string_view page, FindingList& findings) {
   std::size_t open = page.find('%');
   while (open != std::string_view::npos) {
     poll.At(open);
-    const std::size_t close = page.substr(open + 1, kLongestInside + 1).find('%');
-    if (close == std::string_view::npos) {
-      open = page.find('%', open + 1);
+    // The next "%" closes this one when it is near enough, and else opens the next.
+    const std::size_t next = page.find('%', open + 1);
+    if (next == std::string_view::npos || next - (open + 1) > kLongestInside) {
+      open = next;
       continue;
     }
+    const std::size_t close = next - (open + 1);
     const std::size_t end = open + close + 2;  // just after the closing "%"
     const std::string_view written = page.substr(open, end - open);
     if (tokens::PassOf(written) < tokens::kPasses) {
