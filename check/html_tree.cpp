@@ -143,10 +143,6 @@ bool TreeBuilder::CurrentNodeIs(std::string_view name) const {
          stack_.back().key < kKnownElements && Is(KnownElementName(stack_.back().key), name);
 }
 
-bool TreeBuilder::InForeignContent() const {
-  return !stack_.empty() && stack_.back().ns != Namespace::kHtml;
-}
-
 // Whether a start tag is placed by the HTML rules although the current node is foreign.
 bool TreeBuilder::HtmlRulesApply(std::string_view name) const {
   const Entry& top = stack_.back();
@@ -156,8 +152,8 @@ bool TreeBuilder::HtmlRulesApply(std::string_view name) const {
          (top.annotationXml && Is(name, "svg"));
 }
 
-Placement TreeBuilder::StartTag(std::string_view name, const TagFacts& facts) {
-  if (!InForeignContent() || HtmlRulesApply(name)) {
+Placement TreeBuilder::ForeignStartTag(std::string_view name, const TagFacts& facts) {
+  if (HtmlRulesApply(name)) {
     return HtmlStartTag(name, facts);
   }
   if (BreaksOutOfForeignContent(name, facts.fontWithPresentation)) {
@@ -236,11 +232,7 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
   return {true, Namespace::kHtml, name, TextAfter(known.kinds), known.kinds};
 }
 
-void TreeBuilder::EndTag(std::string_view name) {
-  if (!InForeignContent()) {
-    HtmlEndTag(name);
-    return;
-  }
+void TreeBuilder::ForeignEndTag(std::string_view name) {
   if (Is(name, "br") || Is(name, "p")) {
     while (InForeignContent() && stack_.back().integration == Integration::kNone) {
       PopTo(stack_.size() - 1);

@@ -42,13 +42,22 @@ struct Placement {
 
 class TreeBuilder {
  public:
-  Placement StartTag(std::string_view name, const TagFacts& facts);
-  void EndTag(std::string_view name);
+  // Defined here, so that the common case, HTML content, costs no further call.
+  Placement StartTag(std::string_view name, const TagFacts& facts) {
+    return InForeignContent() ? ForeignStartTag(name, facts) : HtmlStartTag(name, facts);
+  }
+  void EndTag(std::string_view name) {
+    if (InForeignContent()) {
+      ForeignEndTag(name);
+    } else {
+      HtmlEndTag(name);
+    }
+  }
   // Text read in the data state (not raw text), and whether it holds more than whitespace.
   void Text(bool nonWhitespace);
 
   // Whether the current node is a foreign element, where "<![CDATA[" starts a CDATA section.
-  bool InForeignContent() const;
+  bool InForeignContent() const { return !stack_.empty() && stack_.back().ns != Namespace::kHtml; }
   // The number of open elements.
   std::size_t Depth() const { return stack_.size(); }
 
@@ -81,6 +90,8 @@ class TreeBuilder {
   bool CurrentNodeIs(std::string_view name) const;
   bool HtmlRulesApply(std::string_view name) const;
   Placement HtmlStartTag(std::string_view name, const TagFacts& facts);
+  Placement ForeignStartTag(std::string_view name, const TagFacts& facts);
+  void ForeignEndTag(std::string_view name);
   Placement InFrameset(std::string_view name);
   void HtmlEndTag(std::string_view name);
 
