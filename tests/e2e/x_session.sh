@@ -48,16 +48,30 @@ wait_until() {
 # work they have taken more than ten seconds.
 start_timeout=30
 
+# Whether the Xvfb just started answers a client on $1, or has ended.
+xvfb_settled() { xdpyinfo -display "$1" >/dev/null 2>&1 || ! kill -0 "$xvfb_pid" 2>/dev/null; }
+
 start_x_server() {
-  # Xvfb picks a free display number itself and writes it to the given descriptor.
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  wait_until "$start_timeout" test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n 1 "$work/display")"
+  # A display number drawn from far above the ones that servers searching from 0 for a free
+  # number try (`Xvfb -displayfd`, `xvfb-run -a`): such a search makes and removes the socket file
+  # of each number it tries, which can take a running server's socket away. A number in use, or
+  # taken by another server at the same moment (which then ends), is drawn again.
+  local display=""
+  for _ in $(seq 20); do
+    local number=$((1000 + RANDOM % 30000))
+    [ -e "/tmp/.X$number-lock" ] && continue
+    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    wait_until "$start_timeout" xvfb_settled ":$number" || break
+    if kill -0 "$xvfb_pid" 2>/dev/null; then
+      display=":$number"
+      break
+    fi
+    wait "$xvfb_pid" 2>/dev/null || true
+  done
+  [ -n "$display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=$display
   unset WAYLAND_DISPLAY
-  # A client must get through before the test goes on: a server that died or lost its socket on
-  # the way is reported as such, not as a program that did not start.
-  wait_until "$start_timeout" xdpyinfo || fail "the X server on $DISPLAY does not answer"
   export QT_QPA_PLATFORM=xcb
 }
 
