@@ -60,7 +60,9 @@ start_x_server() {
   for _ in $(seq 20); do
     local number=$((1000 + RANDOM % 30000))
     [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp 2>"$work/xvfb.log" &
+    # -noreset: the server would otherwise reset itself when its last client leaves (the check
+    # below is the first), and refuse a client that comes during the reset.
+    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp -noreset 2>"$work/xvfb.log" &
     xvfb_pid=$!
     wait_until "$start_timeout" xvfb_settled ":$number" || break
     if kill -0 "$xvfb_pid" 2>/dev/null; then
