@@ -34,10 +34,6 @@ bool EndsUrl(char c) {
   return c == '"' || c == '\'' || c == '(' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
 }
 
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Whether a name is `lowerWord` in any case (CSS names ignore the case of ASCII letters only).
 bool IsWord(std::string_view name, std::string_view lowerWord) {
   return name.size() == lowerWord.size() && html::StartsWithNoCase(name, lowerWord);
@@ -141,7 +137,7 @@ class Reader {
     char32_t value = 0;
     for (std::size_t digits = 0; digits < 6 && at_ < css_.size() && IsHexDigit(css_[at_]);
          ++digits, ++at_) {
-      const char c = LowerAscii(css_[at_]);
+      const char c = html::Lower(css_[at_]);
       value = value * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
     }
     if (at_ < css_.size() && IsWhitespace(css_[at_])) {

@@ -7,19 +7,13 @@
 #include "files/file_error.h"
 #include "files/os_files.h"
 #include "files/page_file.h"
+#include "inventory/ascii_case.h"
 #include "inventory/system_text.h"
 
 namespace bidquill {
 namespace {
 
 constexpr const char* kVersionName = "Version";
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 [[noreturn]] void Fail(std::string_view text, const json::Value& at, const std::string& problem) {
   throw json::Error(json::PositionAt(text, at.offset()), problem);
@@ -122,10 +116,10 @@ ListingEntry EntryOf(std::string_view text, const json::Value& object) {
     } else {
       // A field of the record written in other capitals is a mistake, not a field of its own.
       for (const char* known : kListingFieldNames) {
-        if (SameIgnoringCase(name, known) || SameIgnoringCase(name, kVersionName)) {
+        if (SameIgnoringAsciiCase(name, known) || SameIgnoringAsciiCase(name, kVersionName)) {
           Fail(text, value,
                "the field \"" + name + "\" is written \"" +
-                   (SameIgnoringCase(name, kVersionName) ? kVersionName : known) + "\"");
+                   (SameIgnoringAsciiCase(name, kVersionName) ? kVersionName : known) + "\"");
         }
       }
       entry.otherFields.emplace_back(name, value);

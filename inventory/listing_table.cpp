@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "inventory/ascii_case.h"
 #include "inventory/csv.h"
 #include "inventory/json.h"
 #include "inventory/listing_file.h"
@@ -15,16 +16,6 @@ namespace bidquill {
 namespace {
 
 constexpr std::string_view kPictureLinks = "PictureLinks";
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c + 32);
-    }
-  }
-  return lower;
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -38,7 +29,7 @@ std::string_view Trimmed(std::string_view text) {
 
 // The number of a column PictureLinks<number> (from 1), or nothing.
 std::optional<std::size_t> PictureColumnNumber(std::string_view lowerName) {
-  const std::string prefix = Lower(kPictureLinks);
+  const std::string prefix = AsciiLowered(kPictureLinks);
   if (!lowerName.starts_with(prefix) || lowerName.size() == prefix.size() ||
       lowerName.size() > prefix.size() + 6) {
     return std::nullopt;
@@ -62,7 +53,7 @@ struct RowError {
 };
 
 bool Truth(std::string_view cell, bool& value) {
-  const std::string lower = Lower(Trimmed(cell));
+  const std::string lower = AsciiLowered(Trimmed(cell));
   if (lower.empty() || lower == "false" || lower == "no" || lower == "0") {
     value = false;
     return true;
@@ -159,16 +150,16 @@ Columns ReadHeader(const CsvRecord& header, const std::string& nameColumn) {
   };
   for (std::size_t column = 0; column < header.cells.size(); ++column) {
     const std::string_view name = Trimmed(header.cells[column]);
-    const std::string lower = Lower(name);
+    const std::string lower = AsciiLowered(name);
     if (!lower.empty() && !seen.emplace(lower, column).second) {
       fail("names the column \"" + std::string(name) + "\" twice");
     }
-    if (!nameColumn.empty() && lower == Lower(Trimmed(nameColumn))) {
+    if (!nameColumn.empty() && lower == AsciiLowered(Trimmed(nameColumn))) {
       columns.name = column;
     }
     bool known = false;
     for (const char* field : kListingFieldNames) {
-      if (lower == Lower(field)) {
+      if (lower == AsciiLowered(field)) {
         known = true;
         if (field == kPictureLinks) {
           columns.pictureList = column;

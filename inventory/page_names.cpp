@@ -3,24 +3,15 @@
 #include <unordered_set>
 
 #include "check/page_encoding.h"
+#include "inventory/ascii_case.h"
 #include "inventory/utf8.h"
 
 namespace bidquill {
 namespace {
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c + 32);
-    }
-  }
-  return folded;
-}
-
 bool IsDeviceName(std::string_view name) {
   // The part before the first dot, without the spaces Windows ignores after it.
-  std::string stem = Folded(name.substr(0, name.find('.')));
+  std::string stem = AsciiLowered(name.substr(0, name.find('.')));
   while (!stem.empty() && stem.back() == ' ') {
     stem.pop_back();
   }
@@ -110,7 +101,7 @@ std::vector<std::string> PageFileNames(const std::vector<std::string>& wanted,
       base = "row-" + std::to_string(rows[i]);
     }
     std::string name = base;
-    for (std::size_t number = 2; !taken.insert(Folded(name)).second; ++number) {
+    for (std::size_t number = 2; !taken.insert(AsciiLowered(name)).second; ++number) {
       name = base + "-" + std::to_string(number);
     }
     names.push_back(name + ".html");
