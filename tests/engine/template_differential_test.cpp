@@ -208,6 +208,41 @@ constexpr std::size_t kCap = 300;
 constexpr std::size_t kHighCap = 20000;
 constexpr std::size_t kHugeCap = 2000000;
 
+// One case expanded with everything the expansion can tell besides the page, beside the literal
+// procedure's account of the same (with the higher cap where the low one cut a pass short).
+struct TracedCase {
+  // Filled in by the expansion that makes `page`, so declared (and made) before it.
+  std::vector<OriginRun> origins;
+  std::vector<EmptySpot> spots;
+  std::size_t pictures = 0;
+  std::string page;
+  testing::LiteralPage expected;
+
+  TracedCase(const std::string& text, const TListing& listing)
+      : page(ExpandTemplate(
+            text, listing,
+            {.origins = &origins, .emptySpots = &spots, .picturesFilled = &pictures})),
+        expected(testing::LiteralExpandWithOrigins(text, listing, kCap)) {
+    if (expected.page != page) {
+      expected = testing::LiteralExpandWithOrigins(text, listing, kHighCap);
+    }
+  }
+
+  bool Agrees() const {
+    return expected.page == page && expected.origins == origins && expected.emptySpots == spots &&
+           expected.picturesFilled == pictures;
+  }
+
+  std::string Disagreement(const std::string& text, const TListing& listing) const {
+    return Describe(text, listing) + "\n " + Difference(page, expected.page) + "\n expected " +
+           ::testing::PrintToString(expected.origins) + " " +
+           ::testing::PrintToString(expected.emptySpots) + " " +
+           std::to_string(expected.picturesFilled) + " pictures\n      got " +
+           ::testing::PrintToString(origins) + " " + ::testing::PrintToString(spots) + " " +
+           std::to_string(pictures) + " pictures";
+  }
+};
+
 // Compares the fast expansion of one case with the literal procedure. Where the literal procedure
 // ends, the pages must agree byte for byte. Where one of its passes reaches the cap, that pass is
 // taken to be endless: the fast expansion must still return, with that pass done as one
@@ -280,27 +315,13 @@ TEST(ExpandTemplateDifferential, FollowsOriginsLikeTheLiteralProcedure) {
       listing.ItemName.clear();  // empty values are rare in the random listings
       listing.EMailAddress.clear();
     }
-    std::vector<OriginRun> origins;
-    std::vector<EmptySpot> spots;
-    std::size_t pictures = 0;
-    const std::string page = ExpandTemplate(
-        text, listing, {.origins = &origins, .emptySpots = &spots, .picturesFilled = &pictures});
+    const TracedCase traced(text, listing);
     std::vector<EmptySpot> spotsAlone;
     ExpandTemplate(text, listing, {.emptySpots = &spotsAlone});
-    testing::LiteralPage expected = testing::LiteralExpandWithOrigins(text, listing, kCap);
-    if (expected.page != page) {
-      expected = testing::LiteralExpandWithOrigins(text, listing, kHighCap);
-    }
-    withSpots += spots.empty() ? 0 : 1;
-    if (expected.page != page || expected.origins != origins || expected.emptySpots != spots ||
-        spotsAlone != spots || expected.picturesFilled != pictures) {
+    withSpots += traced.spots.empty() ? 0 : 1;
+    if (!traced.Agrees() || spotsAlone != traced.spots) {
       ++failures;
-      ADD_FAILURE() << Describe(text, listing) << "\n " << Difference(page, expected.page)
-                    << "\n expected " << ::testing::PrintToString(expected.origins) << " "
-                    << ::testing::PrintToString(expected.emptySpots) << " "
-                    << expected.picturesFilled << " pictures"
-                    << "\n      got " << ::testing::PrintToString(origins) << " "
-                    << ::testing::PrintToString(spots) << " " << pictures << " pictures";
+      ADD_FAILURE() << traced.Disagreement(text, listing);
     }
   }
   EXPECT_GT(withSpots, kCases / 10);
@@ -320,18 +341,9 @@ TEST(ExpandTemplateDifferential, AgreesWhereMostIslandsAreExpandedOnTheirOwn) {
     maker.PickFocus();
     const std::string text = maker.Islands(i % 8 == 0 ? 30 : 8);
     const TListing listing = maker.TameListing();
-    std::vector<OriginRun> origins;
-    std::vector<EmptySpot> spots;
-    std::size_t pictures = 0;
-    const std::string page = ExpandTemplate(
-        text, listing, {.origins = &origins, .emptySpots = &spots, .picturesFilled = &pictures});
-    testing::LiteralPage expected = testing::LiteralExpandWithOrigins(text, listing, kCap);
-    if (expected.page != page) {
-      expected = testing::LiteralExpandWithOrigins(text, listing, kHighCap);
-    }
-    bool agrees = expected.page == page && expected.origins == origins &&
-                  expected.emptySpots == spots && expected.picturesFilled == pictures &&
-                  ExpandTemplate(text, listing) == page;
+    const TracedCase traced(text, listing);
+    const std::string& page = traced.page;
+    bool agrees = traced.Agrees() && ExpandTemplate(text, listing) == page;
     // Where no pass is endless, every limit has one verdict.
     if (agrees && testing::LiteralExpand(text, listing, kCap)) {
       ++limited;
@@ -353,12 +365,7 @@ TEST(ExpandTemplateDifferential, AgreesWhereMostIslandsAreExpandedOnTheirOwn) {
     }
     if (!agrees) {
       ++failures;
-      ADD_FAILURE() << Describe(text, listing) << "\n " << Difference(page, expected.page)
-                    << "\n expected " << ::testing::PrintToString(expected.origins) << " "
-                    << ::testing::PrintToString(expected.emptySpots) << " "
-                    << expected.picturesFilled << " pictures"
-                    << "\n      got " << ::testing::PrintToString(origins) << " "
-                    << ::testing::PrintToString(spots) << " " << pictures << " pictures";
+      ADD_FAILURE() << traced.Disagreement(text, listing);
     }
   }
   EXPECT_GT(limited, kCases / 2);
