@@ -6,21 +6,7 @@
 set -euo pipefail
 
 program=${1:?usage: batch_build.sh <path of the bidquill executable>}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-fail() {
-  echo "batch_build.sh: $*" >&2
-  exit 1
-}
-
-# Runs the program in the work folder; its status, standard output and standard error go to
-# $status, $work/out and $work/err.
-run() {
-  status=0
-  (cd "$work" && "$program" "$@" >"$work/out" 2>"$work/err") || status=$?
-}
+source "$(dirname "$0")/command_session.sh"
 
 expect_status() {
   [ "$status" -eq "$1" ] || fail "$2: status $status, not $1

@@ -8,21 +8,7 @@
 set -euo pipefail
 
 program=${1:?usage: command_line.sh <path of the bidquill executable>}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-fail() {
-  echo "command_line.sh: $*" >&2
-  exit 1
-}
-
-# Runs the program in the work folder; its status, standard output and standard error go to
-# $status, $work/out and $work/err.
-run() {
-  status=0
-  (cd "$work" && "$program" "$@" >"$work/out" 2>"$work/err") || status=$?
-}
+source "$(dirname "$0")/command_session.sh"
 
 expect() {
   local what=$1 want_status=$2 want_out=$3 want_err=$4
