@@ -11,15 +11,9 @@
 // as safely as the window saves its page (a new file flushed to disk, then put in place); the
 // script writes its files plainly.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,8 +24,6 @@
 
 #include "bench/process_timing.h"
 #include "bench/typical_template.h"
-
-extern char** environ;
 
 namespace bidquill::bench {
 namespace {
@@ -64,44 +56,11 @@ std::string Table() {
   return table;
 }
 
-struct Run {
-  double wall = 0;
-  double processor = 0;  // user and system time of the process
-};
+using Run = ProcessRun;
 
 // Runs a program to its end with its output thrown away; nothing when it failed.
 std::optional<Run> TimeProcess(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    return std::nullopt;
-  }
-  int status = 0;
-  rusage usage{};
-  while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
-  Run run;
-  run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const auto seconds = [](const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-  };
-  run.processor = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], WEXITSTATUS(status));
-    return std::nullopt;
-  }
-  return run;
+  return RunProcess(arguments, {}, "/dev/null");
 }
 
 struct Runs {

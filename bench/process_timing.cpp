@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,9 +46,9 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::optional<double> TimeProcess(const std::vector<std::string>& arguments,
-                                  const std::vector<std::string>& extraEnvironment,
-                                  const std::filesystem::path& output) {
+std::optional<ProcessRun> RunProcess(const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& extraEnvironment,
+                                     const std::filesystem::path& output) {
   std::vector<std::string> environment = extraEnvironment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     environment.emplace_back(*variable);
@@ -78,15 +79,27 @@ std::optional<double> TimeProcess(const std::vector<std::string>& arguments,
     return std::nullopt;
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ProcessRun run;
+  run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  run.processor = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", argv[0]);
+    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], WEXITSTATUS(status));
     return std::nullopt;
   }
-  return seconds;
+  return run;
+}
+
+std::optional<double> TimeProcess(const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& extraEnvironment,
+                                  const std::filesystem::path& output) {
+  const std::optional<ProcessRun> run = RunProcess(arguments, extraEnvironment, output);
+  return run ? std::optional<double>(run->wall) : std::nullopt;
 }
 
 double Times::Best() const {

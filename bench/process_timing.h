@@ -28,8 +28,20 @@ class ScratchFolder {
 bool WriteFile(const std::filesystem::path& file, std::string_view bytes);
 std::optional<std::string> ReadFile(const std::filesystem::path& file);
 
-// Runs a program to its end with stdout sent to `output` when that is given, and returns the wall
-// time it took, or nothing when it could not be started or failed.
+// What a program's run took: the wall time, and the processor time (user and system) the process
+// used.
+struct ProcessRun {
+  double wall = 0;
+  double processor = 0;
+};
+
+// Runs a program to its end with stdout sent to `output` when that is given, and returns the times
+// it took, or nothing when it could not be started or failed.
+std::optional<ProcessRun> RunProcess(const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& extraEnvironment,
+                                     const std::filesystem::path& output = {});
+
+// The wall time of RunProcess.
 std::optional<double> TimeProcess(const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& extraEnvironment,
                                   const std::filesystem::path& output = {});
