@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "check/character_references.h"
 #include "check/page_encoding.h"
 #include "inventory/utf8.h"
 
@@ -327,7 +328,7 @@ class Reader {
             }
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
           }
-          AppendUtf8(value, code);
+          html::AppendUtf8(value, code);
           break;
         }
         default:

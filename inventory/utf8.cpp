@@ -1,5 +1,6 @@
 #include "inventory/utf8.h"
 
+#include "check/character_references.h"
 #include "check/page_encoding.h"
 
 namespace bidquill {
@@ -13,24 +14,6 @@ constexpr std::uint16_t kWindows1252High[32] = {
 
 }  // namespace
 
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
@@ -39,9 +22,9 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     if (code < 0x80) {
       out += byte;
     } else if (code < 0xA0) {
-      AppendUtf8(out, kWindows1252High[code - 0x80]);
+      html::AppendUtf8(out, kWindows1252High[code - 0x80]);
     } else {
-      AppendUtf8(out, code);
+      html::AppendUtf8(out, code);
     }
   }
   return out;
@@ -54,7 +37,7 @@ std::string ValidUtf8(std::string_view bytes) {
   while (at < bytes.size()) {
     const std::size_t length = Utf8SequenceAt(bytes, at);
     if (length == 0) {
-      AppendUtf8(out, 0xFFFD);
+      html::AppendUtf8(out, 0xFFFD);
       ++at;
     } else {
       out.append(bytes.substr(at, length));

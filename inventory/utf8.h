@@ -1,7 +1,8 @@
 #pragma once
 
 // UTF-8 and the other encodings the listing files and tables come in. (Checking UTF-8 is
-// check/page_encoding.h's: IsValidUtf8, Utf8SequenceAt.)
+// check/page_encoding.h's: IsValidUtf8, Utf8SequenceAt; writing a code point as UTF-8 is
+// check/character_references.h's: html::AppendUtf8.)
 
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +10,6 @@
 #include <string_view>
 
 namespace bidquill {
-
-// Appends the code point (at most U+10FFFF, no surrogate) as UTF-8.
-void AppendUtf8(std::string& out, std::uint32_t code);
 
 // Windows-1252 text as UTF-8. The five bytes that code page leaves undefined (0x81, 0x8D, 0x8F,
 // 0x90, 0x9D) become the control characters of the same number, as Windows converts them.
