@@ -67,6 +67,34 @@ void CheckVersion(std::string_view text, const json::Value& object) {
   }
 }
 
+// Reads the value of a field of the record into the listing.
+void ReadField(std::string_view text, const json::Value& value, const ListingField& field,
+               TListing& listing) {
+  const std::string name = field.name;
+  switch (field.kind) {
+    case FieldKind::kText:
+      listing.*field.text = Text(text, value, name);
+      break;
+    case FieldKind::kLines:
+      listing.*field.text = CrLfLineBreaks(Text(text, value, name));
+      break;
+    case FieldKind::kColorCode:
+      listing.*field.text = ColorCode(text, value, name);
+      break;
+    case FieldKind::kSwitch:
+      listing.*field.flag = Boolean(text, value, name);
+      break;
+    case FieldKind::kLinks:
+      if (value.kind() != json::Kind::kArray) {
+        Fail(text, value, name + " must be a list of texts in brackets [ ]");
+      }
+      for (const json::Value& link : value.items()) {
+        listing.PictureLinks.push_back(Text(text, link, "each of " + name));
+      }
+      break;
+  }
+}
+
 ListingEntry EntryOf(std::string_view text, const json::Value& object) {
   if (object.kind() != json::Kind::kObject) {
     Fail(text, object, "a listing is a JSON object in braces { }");
@@ -78,48 +106,17 @@ ListingEntry EntryOf(std::string_view text, const json::Value& object) {
     if (name == kVersionName) {
       continue;
     }
-    if (name == "ItemName") {
-      listing.ItemName = Text(text, value, name);
-    } else if (name == "Description") {
-      listing.Description = CrLfLineBreaks(Text(text, value, name));
-    } else if (name == "Shipping") {
-      listing.Shipping = Text(text, value, name);
-    } else if (name == "Condition") {
-      listing.Condition = Text(text, value, name);
-    } else if (name == "EMailAddress") {
-      listing.EMailAddress = Text(text, value, name);
-    } else if (name == "PictureLinks") {
-      if (value.kind() != json::Kind::kArray) {
-        Fail(text, value, "PictureLinks must be a list of texts in brackets [ ]");
-      }
-      for (const json::Value& link : value.items()) {
-        listing.PictureLinks.push_back(Text(text, link, "each of PictureLinks"));
-      }
-    } else if (name == "AuctionsUrl") {
-      listing.AuctionsUrl = Text(text, value, name);
-    } else if (name == "BgColorCode") {
-      listing.BgColorCode = ColorCode(text, value, name);
-    } else if (name == "TextColorCode") {
-      listing.TextColorCode = ColorCode(text, value, name);
-    } else if (name == "LinkColorCode") {
-      listing.LinkColorCode = ColorCode(text, value, name);
-    } else if (name == "UseBackgroundImage") {
-      listing.UseBackgroundImage = Boolean(text, value, name);
-    } else if (name == "BackgroundImage") {
-      listing.BackgroundImage = Text(text, value, name);
-    } else if (name == "ShowImage") {
-      listing.ShowImage = Boolean(text, value, name);
-    } else if (name == "ImageUrl") {
-      listing.ImageUrl = Text(text, value, name);
-    } else if (name == "TemplatePath") {
-      listing.TemplatePath = Text(text, value, name);
+    const auto field = std::find_if(std::begin(kListingFields), std::end(kListingFields),
+                                    [&](const ListingField& f) { return name == f.name; });
+    if (field != std::end(kListingFields)) {
+      ReadField(text, value, *field, listing);
     } else {
       // A field of the record written in other capitals is a mistake, not a field of its own.
-      for (const char* known : kListingFieldNames) {
-        if (SameIgnoringAsciiCase(name, known) || SameIgnoringAsciiCase(name, kVersionName)) {
+      for (const ListingField& known : kListingFields) {
+        if (SameIgnoringAsciiCase(name, known.name) || SameIgnoringAsciiCase(name, kVersionName)) {
           Fail(text, value,
                "the field \"" + name + "\" is written \"" +
-                   (SameIgnoringAsciiCase(name, kVersionName) ? kVersionName : known) + "\"");
+                   (SameIgnoringAsciiCase(name, kVersionName) ? kVersionName : known.name) + "\"");
         }
       }
       entry.otherFields.emplace_back(name, value);
@@ -209,30 +206,30 @@ ListingEntry ParseListing(std::string_view text) {
   return std::move(entries.front());
 }
 
+// The value of a field of the record as a listing file writes it.
+json::Value FieldValue(const TListing& listing, const ListingField& field) {
+  switch (field.kind) {
+    case FieldKind::kSwitch:
+      return json::Value::Boolean(listing.*field.flag);
+    case FieldKind::kLinks: {
+      std::vector<json::Value> links;
+      for (const std::string& link : listing.PictureLinks) {
+        links.push_back(String(link));
+      }
+      return json::Value::Array(std::move(links));
+    }
+    default:
+      return String(listing.*field.text);
+  }
+}
+
 std::string ListingFileText(const ListingEntry& entry) {
   const TListing& listing = entry.listing;
-  std::vector<json::Value> links;
-  for (const std::string& link : listing.PictureLinks) {
-    links.push_back(String(link));
-  }
   std::vector<json::Member> members = {
-      {kVersionName, json::Value::Number(std::to_string(kListingFileVersion))},
-      {"ItemName", String(listing.ItemName)},
-      {"Description", String(listing.Description)},
-      {"Shipping", String(listing.Shipping)},
-      {"Condition", String(listing.Condition)},
-      {"EMailAddress", String(listing.EMailAddress)},
-      {"PictureLinks", json::Value::Array(std::move(links))},
-      {"AuctionsUrl", String(listing.AuctionsUrl)},
-      {"BgColorCode", String(listing.BgColorCode)},
-      {"TextColorCode", String(listing.TextColorCode)},
-      {"LinkColorCode", String(listing.LinkColorCode)},
-      {"UseBackgroundImage", json::Value::Boolean(listing.UseBackgroundImage)},
-      {"BackgroundImage", String(listing.BackgroundImage)},
-      {"ShowImage", json::Value::Boolean(listing.ShowImage)},
-      {"ImageUrl", String(listing.ImageUrl)},
-      {"TemplatePath", String(listing.TemplatePath)},
-  };
+      {kVersionName, json::Value::Number(std::to_string(kListingFileVersion))}};
+  for (const ListingField& field : kListingFields) {
+    members.emplace_back(field.name, FieldValue(listing, field));
+  }
   std::copy(entry.otherFields.begin(), entry.otherFields.end(), std::back_inserter(members));
   return json::Write(json::Value::Object(std::move(members)));
 }

@@ -36,11 +36,42 @@ namespace bidquill {
 
 inline constexpr int kListingFileVersion = 1;
 
-// The names of the listing record's fields, in the record's order, as files and tables name them.
-inline constexpr const char* kListingFieldNames[] = {
-    "ItemName",           "Description",     "Shipping",    "Condition",     "EMailAddress",
-    "PictureLinks",       "AuctionsUrl",     "BgColorCode", "TextColorCode", "LinkColorCode",
-    "UseBackgroundImage", "BackgroundImage", "ShowImage",   "ImageUrl",      "TemplatePath"};
+// What a field of the listing record holds, which decides how files and tables write it.
+enum class FieldKind {
+  kText,
+  kLines,      // text whose line breaks are CR LF pairs
+  kColorCode,  // empty, or "#" and six hexadecimal digits
+  kSwitch,     // true or false
+  kLinks,      // the picture links, a list of texts
+};
+
+// A field of the listing record as files and tables name it, and where it is in the record:
+// `text` for the kinds held as text, `flag` for a switch; neither for the links.
+struct ListingField {
+  const char* name;
+  FieldKind kind;
+  std::string TListing::*text = nullptr;
+  bool TListing::*flag = nullptr;
+};
+
+// The listing record's fields, in the record's order.
+inline constexpr ListingField kListingFields[] = {
+    {"ItemName", FieldKind::kText, &TListing::ItemName},
+    {"Description", FieldKind::kLines, &TListing::Description},
+    {"Shipping", FieldKind::kText, &TListing::Shipping},
+    {"Condition", FieldKind::kText, &TListing::Condition},
+    {"EMailAddress", FieldKind::kText, &TListing::EMailAddress},
+    {"PictureLinks", FieldKind::kLinks},
+    {"AuctionsUrl", FieldKind::kText, &TListing::AuctionsUrl},
+    {"BgColorCode", FieldKind::kColorCode, &TListing::BgColorCode},
+    {"TextColorCode", FieldKind::kColorCode, &TListing::TextColorCode},
+    {"LinkColorCode", FieldKind::kColorCode, &TListing::LinkColorCode},
+    {"UseBackgroundImage", FieldKind::kSwitch, nullptr, &TListing::UseBackgroundImage},
+    {"BackgroundImage", FieldKind::kText, &TListing::BackgroundImage},
+    {"ShowImage", FieldKind::kSwitch, nullptr, &TListing::ShowImage},
+    {"ImageUrl", FieldKind::kText, &TListing::ImageUrl},
+    {"TemplatePath", FieldKind::kText, &TListing::TemplatePath},
+};
 
 // One listing of a listing file: the record, and the fields of the file this program does not
 // know, as they were read.

@@ -78,9 +78,9 @@ std::vector<std::string_view> LinesOf(std::string_view cell) {
   return lines;
 }
 
-// Puts a cell into the field of the listing named `field` (one of kListingFieldNames but the
-// picture links). Returns false, with the problem, when the cell is no value of the field.
-bool SetField(TListing& listing, std::string_view field, std::string_view cell,
+// Puts a cell into a field of the listing other than the picture links. Returns false, with the
+// problem, when the cell is no value of the field.
+bool SetField(TListing& listing, const ListingField& field, std::string_view cell,
               std::string& problem) {
   const auto color = [&](std::string& code) {
     if (!NormalColorCode(Trimmed(cell), code)) {
@@ -99,41 +99,26 @@ bool SetField(TListing& listing, std::string_view field, std::string_view cell,
     return true;
   };
   const auto text = [&] { return SystemTextFromUtf8(cell); };
-  if (field == "ItemName") {
-    listing.ItemName = text();
-  } else if (field == "Description") {
-    listing.Description = CrLfLineBreaks(text());
-  } else if (field == "Shipping") {
-    listing.Shipping = text();
-  } else if (field == "Condition") {
-    listing.Condition = text();
-  } else if (field == "EMailAddress") {
-    listing.EMailAddress = text();
-  } else if (field == "AuctionsUrl") {
-    listing.AuctionsUrl = text();
-  } else if (field == "BgColorCode") {
-    return color(listing.BgColorCode);
-  } else if (field == "TextColorCode") {
-    return color(listing.TextColorCode);
-  } else if (field == "LinkColorCode") {
-    return color(listing.LinkColorCode);
-  } else if (field == "UseBackgroundImage") {
-    return truth(listing.UseBackgroundImage);
-  } else if (field == "BackgroundImage") {
-    listing.BackgroundImage = text();
-  } else if (field == "ShowImage") {
-    return truth(listing.ShowImage);
-  } else if (field == "ImageUrl") {
-    listing.ImageUrl = text();
-  } else if (field == "TemplatePath") {
-    listing.TemplatePath = text();
+  switch (field.kind) {
+    case FieldKind::kText:
+      listing.*field.text = text();
+      break;
+    case FieldKind::kLines:
+      listing.*field.text = CrLfLineBreaks(text());
+      break;
+    case FieldKind::kColorCode:
+      return color(listing.*field.text);
+    case FieldKind::kSwitch:
+      return truth(listing.*field.flag);
+    case FieldKind::kLinks:
+      break;  // read by the columns of the links
   }
   return true;
 }
 
 // What each column of the header is.
 struct Columns {
-  std::vector<std::string> fields;  // per column: a field name, or empty
+  std::vector<const ListingField*> fields;  // per column: its field, or none
   std::optional<std::size_t> pictureList;
   std::map<std::size_t, std::size_t> pictureNumbers;  // number -> column
   std::optional<std::size_t> name;
@@ -158,13 +143,13 @@ Columns ReadHeader(const CsvRecord& header, const std::string& nameColumn) {
       columns.name = column;
     }
     bool known = false;
-    for (const char* field : kListingFieldNames) {
-      if (lower == AsciiLowered(field)) {
+    for (const ListingField& field : kListingFields) {
+      if (lower == AsciiLowered(field.name)) {
         known = true;
-        if (field == kPictureLinks) {
+        if (field.kind == FieldKind::kLinks) {
           columns.pictureList = column;
         } else {
-          columns.fields[column] = field;
+          columns.fields[column] = &field;
         }
       }
     }
@@ -216,12 +201,13 @@ std::optional<TableRow> RowOf(const CsvRecord& record, std::size_t number, const
     row.name = cell(*columns.name);
   }
   for (std::size_t column = 0; column < columns.fields.size() && row.error.empty(); ++column) {
-    if (columns.fields[column].empty()) {
+    const ListingField* field = columns.fields[column];
+    if (field == nullptr) {
       continue;
     }
     std::string problem;
-    if (!SetField(row.listing, columns.fields[column], cell(column), problem)) {
-      row.errorField = columns.fields[column];
+    if (!SetField(row.listing, *field, cell(column), problem)) {
+      row.errorField = field->name;
       row.error = problem;
     }
   }

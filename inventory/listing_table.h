@@ -29,7 +29,7 @@ struct ListingTable {
 };
 
 // The listings of a CSV table (see TableText and ParseCsv). The header row names the
-// columns with the listing record's field names (see kListingFieldNames; case and surrounding
+// columns with the listing record's field names (see kListingFields; case and surrounding
 // spaces do not matter). The picture links are either one column PictureLinks, one link per line
 // of the cell, or numbered columns PictureLinks1, PictureLinks2, ... in the order of their
 // numbers; empty lines and empty cells give no link. UseBackgroundImage and ShowImage take
