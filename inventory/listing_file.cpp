@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "engine/token_table.h"
 #include "files/file_error.h"
 #include "files/os_files.h"
 #include "files/page_file.h"
@@ -14,6 +15,18 @@ namespace bidquill {
 namespace {
 
 constexpr const char* kVersionName = "Version";
+
+// The fields the tokens' values come from are named as the record's fields are here, so that a
+// finding's field and a table's column name the same thing.
+static_assert(std::all_of(std::begin(tokens::kTokenRows), std::end(tokens::kTokenRows),
+                          [](const tokens::TokenRow& row) {
+                            return row.field.empty() ||
+                                   std::any_of(std::begin(kListingFields), std::end(kListingFields),
+                                               [&](const ListingField& field) {
+                                                 return row.field == field.name;
+                                               });
+                          }),
+              "each token's field is a field of the listing record");
 
 [[noreturn]] void Fail(std::string_view text, const json::Value& at, const std::string& problem) {
   throw json::Error(json::PositionAt(text, at.offset()), problem);
