@@ -61,14 +61,17 @@ void CheckLength(std::string_view page, CharacterForm form, PageAsUtf8& utf8,
                    CountText(kMarketplaceMaxCharacters) + ", here");
 }
 
+bool HasByteOrderMark(std::string_view page) {
+  return page.starts_with("\xEF\xBB\xBF") || page.starts_with("\xFE\xFF") ||
+         page.starts_with("\xFF\xFE");
+}
+
 // `encoding` is the one the page is read in: for a page that declares none, UTF-8 only when the
 // whole page is valid UTF-8, so only a page read otherwise is looked through for the first byte
 // that breaks it.
-void CheckUndeclaredEncoding(std::string_view page, const EncodingKnown& isKnown,
+void CheckUndeclaredEncoding(std::string_view page, const std::string& declared,
                              const std::string& encoding, PageAsUtf8& utf8, FindingList& findings) {
-  if (page.starts_with("\xEF\xBB\xBF") || page.starts_with("\xFE\xFF") ||
-      page.starts_with("\xFF\xFE") || !DeclaredEncoding(page, isKnown).empty() ||
-      encoding == kUtf8) {
+  if (HasByteOrderMark(page) || !declared.empty() || encoding == kUtf8) {
     return;
   }
   const std::size_t broken = utf8.Reading().validLength;
@@ -81,10 +84,9 @@ void CheckUndeclaredEncoding(std::string_view page, const EncodingKnown& isKnown
 
 // A page that declares UTF-8 (and has no byte-order mark) but is not UTF-8: told at the first byte
 // that breaks it, when the template brought that byte in (typed text is told below).
-void CheckDeclaredUtf8(std::string_view page, const EncodingKnown& isKnown, PageAsUtf8& utf8,
+void CheckDeclaredUtf8(std::string_view page, const std::string& declared, PageAsUtf8& utf8,
                        FindingList& findings) {
-  if (page.starts_with("\xEF\xBB\xBF") || page.starts_with("\xFE\xFF") ||
-      page.starts_with("\xFF\xFE") || DeclaredEncoding(page, isKnown) != kUtf8) {
+  if (HasByteOrderMark(page) || declared != kUtf8) {
     return;
   }
   const std::size_t broken = utf8.Reading().validLength;
@@ -208,8 +210,10 @@ std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
   StopPoll poll(std::move(stop));
   FindingList findings(trace.origins, poll);
   PageAsUtf8 utf8(page, poll);
-  const std::string encoding =
-      PageEncoding(page, isKnown, [&] { return utf8.Reading().validLength == page.size(); });
+  // The start of the page is read for its declaration once, for its encoding and its rules.
+  const std::string declared = DeclaredEncoding(page, isKnown);
+  const std::string encoding = PageEncoding(
+      page, isKnown, declared, [&] { return utf8.Reading().validLength == page.size(); });
   const CharacterForm form = FormOfEncoding(encoding);
   check::CheckMarkup(page, findings);
   CheckLength(page, form, utf8, findings);
@@ -217,8 +221,8 @@ std::vector<Finding> CheckPage(std::string_view page, const TListing& listing,
   poll.Now();
   CheckEmptySpots(trace.emptySpots, listing, findings);
   CheckUnusedLinks(page, listing, trace, findings);
-  CheckUndeclaredEncoding(page, isKnown, encoding, utf8, findings);
-  CheckDeclaredUtf8(page, isKnown, utf8, findings);
+  CheckUndeclaredEncoding(page, declared, encoding, utf8, findings);
+  CheckDeclaredUtf8(page, declared, utf8, findings);
   CheckMixedEncodings(page, encoding, trace.origins, findings);
   return findings.Finish(page, form);
 }

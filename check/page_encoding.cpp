@@ -161,7 +161,8 @@ class Prescan {
       : bytes_(page.substr(0, kPrescanLength)), isKnown_(isKnown) {}
 
   std::optional<std::string> Run() {
-    while (!AtEnd()) {
+    // Only markup matters: the bytes up to the next "<" are passed over at once.
+    for (at_ = bytes_.find('<'); at_ < bytes_.size(); at_ = bytes_.find('<', at_)) {
       const std::string_view rest = bytes_.substr(at_);
       if (rest.starts_with("<!--")) {
         // The dashes of "-->" may be those of "<!--" itself.
@@ -179,7 +180,7 @@ class Prescan {
         if (AtEnd()) {
           return std::nullopt;
         }
-      } else if (rest.size() > 1 && rest[0] == '<' &&
+      } else if (rest.size() > 1 &&
                  (IsLetter(rest[1]) || (rest[1] == '/' && rest.size() > 2 && IsLetter(rest[2])))) {
         // Another element's tag: its attributes are passed over, whatever they hold.
         while (!AtEnd() && !IsSpace(Byte()) && Byte() != '>') {
@@ -383,15 +384,15 @@ std::string_view CharsetInContent(std::string_view lowerContent) {
 }
 
 std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown, StopPoll& poll) {
-  return PageEncoding(page, isKnown, [&] { return IsValidUtf8(page, poll); });
+  return PageEncoding(page, isKnown, DeclaredEncoding(page, isKnown),
+                      [&] { return IsValidUtf8(page, poll); });
 }
 
 std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown,
-                         const std::function<bool()>& isValidUtf8) {
+                         const std::string& declared, const std::function<bool()>& isValidUtf8) {
   if (const char* marked = EncodingOfByteOrderMark(page); marked != nullptr && isKnown(marked)) {
     return marked;
   }
-  std::string declared = DeclaredEncoding(page, isKnown);
   if (!declared.empty()) {
     return declared;
   }

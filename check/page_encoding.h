@@ -27,10 +27,11 @@ inline constexpr const char* kWindows1252 = "windows-1252";
 // The name of the encoding in which a browser reads the page, by the rule above.
 std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown,
                          StopPoll& poll = StopPoll::None());
-// The same, for a caller that may know already whether the page is valid UTF-8: it is asked only
-// when the page neither marks nor declares an encoding.
+// The same, for a caller that has found what the page declares already (DeclaredEncoding) and may
+// know whether the page is valid UTF-8: that is asked only when the page neither marks nor
+// declares an encoding.
 std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown,
-                         const std::function<bool()>& isValidUtf8);
+                         const std::string& declared, const std::function<bool()>& isValidUtf8);
 
 // The encoding the page declares, found as browsers find it: in the first 1024 bytes, the first
 // meta element with a charset attribute, or with http-equiv="Content-Type" and a content attribute
