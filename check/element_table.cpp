@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "check/html_text.h"
+
 namespace bidquill::html {
 namespace {
 
@@ -112,15 +114,7 @@ struct Packed {
 };
 
 constexpr Packed Pack(std::string_view name) {
-  Packed packed;
-  const std::size_t lowBytes = std::min<std::size_t>(name.size(), 8);
-  for (std::size_t i = 0; i < lowBytes; ++i) {
-    packed.low |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-  }
-  for (std::size_t i = lowBytes; i < name.size(); ++i) {
-    packed.high |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i - 8));
-  }
-  return packed;
+  return {WordOf(name), name.size() > 8 ? WordOf(name.substr(8)) : 0};
 }
 
 // An open-addressing table of the entries, built while compiling: one look-up is a

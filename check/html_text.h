@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace bidquill::html {
@@ -41,6 +42,28 @@ inline bool Is(std::string_view a, std::string_view b) {
     }
   }
   return true;
+}
+
+// The first bytes of `text`, at most eight, as one word, the first byte lowest and the rest zero:
+// names of up to eight bytes are told apart by it and their length. Read as two overlapping
+// four-byte words (or three single bytes for shorter text), without a loop over the bytes, since
+// every tag name is packed so.
+constexpr std::uint64_t WordOf(std::string_view text) {
+  const auto byte = [text](std::size_t i) {
+    return std::uint64_t{static_cast<unsigned char>(text[i])};
+  };
+  const auto fourBytes = [&byte](std::size_t i) {
+    return byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24;
+  };
+  const std::size_t size = std::min<std::size_t>(text.size(), 8);
+  if (size >= 4) {
+    // The two words overlap where the text is shorter than eight bytes; they agree there.
+    return fourBytes(0) | fourBytes(size - 4) << (8 * (size - 4));
+  }
+  if (size == 0) {
+    return 0;
+  }
+  return byte(0) | byte(size / 2) << (8 * (size / 2)) | byte(size - 1) << (8 * (size - 1));
 }
 
 // Whether `name` is one of `names`.

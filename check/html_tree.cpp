@@ -34,17 +34,8 @@ std::uint32_t NameHash(std::string_view name, std::uint64_t head) {
 
 }  // namespace
 
-std::uint64_t TreeBuilder::HeadOf(std::string_view name) {
-  std::uint64_t head = 0;
-  const std::size_t bytes = std::min<std::size_t>(name.size(), 8);
-  for (std::size_t i = 0; i < bytes; ++i) {
-    head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-  }
-  return head;
-}
-
 std::uint32_t TreeBuilder::BaseOf(std::string_view name, bool add) {
-  const std::uint64_t head = HeadOf(name);
+  const std::uint64_t head = WordOf(name);
   const std::size_t mask = names_.size() - 1;
   std::size_t slot = NameHash(name, head) & mask;
   for (; names_[slot].base != kNone; slot = (slot + 1) & mask) {
@@ -112,7 +103,7 @@ void TreeBuilder::PushForeign(Namespace ns, std::string_view name, Integration i
              IsScopeBoundary(ns, name), ns == Namespace::kMath && Is(name, "annotation-xml")});
 }
 
-void TreeBuilder::PushEntry(const Entry& entry) {
+void TreeBuilder::PushEntry(Entry entry) {
   const auto index = static_cast<std::uint32_t>(stack_.size());
   stack_.push_back(entry);
   positions_[entry.key].push_back(index);

@@ -72,9 +72,6 @@ class TreeBuilder {
 
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
-  // The first eight bytes of a name in one word, zero-padded: a name of eight bytes or fewer is
-  // told apart from others by it and its length alone.
-  static std::uint64_t HeadOf(std::string_view name);
   std::uint32_t BaseOf(std::string_view name, bool add);
   // Gives a name that is not in the table its keys, in the empty slot its look-up ended at.
   std::uint32_t AddName(std::string_view name, std::uint64_t head, std::size_t slot);
@@ -84,7 +81,9 @@ class TreeBuilder {
   // An HTML element, with the look-up of its name that the caller has made.
   void PushHtml(std::string_view name, KnownElement known);
   void PushForeign(Namespace ns, std::string_view name, Integration integration);
-  void PushEntry(const Entry& entry);
+  // The entry is taken by value: built field by field just before, it is then read from
+  // registers rather than from memory written a byte at a time.
+  void PushEntry(Entry entry);
   void PopTo(std::size_t size);
   // Whether the current node is the known HTML element of that name.
   bool CurrentNodeIs(std::string_view name) const;
