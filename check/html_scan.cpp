@@ -29,12 +29,16 @@ enum NameByte : std::uint8_t {
   kEndsName = 1,       // the spaces, "/" and ">"
   kEndsAttribute = 2,  // "=", which ends an attribute name (but for its first byte)
   kToLower = 4,        // "A" to "Z", and NUL, which the name holds as U+FFFD
+  kEndsValue = 8,      // the spaces and ">", which end an attribute value without quotes
 };
 
 constexpr std::array<std::uint8_t, 256> kNameBytes = [] {
   std::array<std::uint8_t, 256> bytes{};
   for (const char c : std::string_view("\t\n\f\r />")) {
     bytes[static_cast<unsigned char>(c)] = kEndsName;
+  }
+  for (const char c : std::string_view("\t\n\f\r >")) {
+    bytes[static_cast<unsigned char>(c)] |= kEndsValue;
   }
   bytes['='] = kEndsAttribute;
   for (char c = 'A'; c <= 'Z'; ++c) {
@@ -323,7 +327,8 @@ class Scanner {
       return true;
     }
     std::size_t at = at_;
-    while (at < page_.size() && !IsSpace(page_[at]) && page_[at] != '>') {
+    while (at < page_.size() &&
+           (kNameBytes[static_cast<unsigned char>(page_[at])] & kEndsValue) == 0) {
       ++at;
     }
     at_ = at;
@@ -338,7 +343,7 @@ class Scanner {
     constexpr std::size_t kFewAttributes = 16;
     if (tag.read.size() < kFewAttributes) {
       return std::any_of(tag.read.begin(), tag.read.end(),
-                         [&](const Tag::Read& read) { return NameOf(tag, read) == name; });
+                         [&](const Tag::Read& read) { return Is(NameOf(tag, read), name); });
     }
     if (seen_.empty()) {
       for (const Tag::Read& read : tag.read) {
@@ -361,7 +366,7 @@ class Scanner {
   // The value of an attribute with its references decoded, in lower case; empty when absent.
   std::string DecodedValue(const Tag& tag, std::string_view name) {
     for (const HtmlAttribute& attribute : tag.attributes) {
-      if (attribute.name == name) {
+      if (Is(attribute.name, name)) {
         decoded_.Decode(attribute.value, attribute.valueAt, html::References::kAttribute);
         std::string value(decoded_.Text());
         std::transform(value.begin(), value.end(), value.begin(), Lower);
@@ -373,7 +378,7 @@ class Scanner {
 
   bool Has(const Tag& tag, std::string_view name) const {
     return std::any_of(tag.attributes.begin(), tag.attributes.end(),
-                       [name](const HtmlAttribute& a) { return a.name == name; });
+                       [name](const HtmlAttribute& a) { return Is(a.name, name); });
   }
 
   void StartTag(std::size_t open) {

@@ -142,7 +142,7 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
 
   const HtmlAttribute* Find(const HtmlElement& element, std::string_view name) const {
     for (const HtmlAttribute& attribute : element.attributes) {
-      if (attribute.name == name) {
+      if (Is(attribute.name, name)) {
         return &attribute;
       }
     }
@@ -158,8 +158,9 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
   void CheckElement(const HtmlElement& element) {
     std::string_view what;
     if (element.ns == Namespace::kHtml && (element.kinds & html::kActive) != 0) {
-      const auto rule = std::find_if(kActiveElements.begin(), kActiveElements.end(),
-                                     [&](const ElementRule& r) { return r.name == element.name; });
+      const auto rule =
+          std::find_if(kActiveElements.begin(), kActiveElements.end(),
+                       [&](const ElementRule& r) { return Is(r.name, element.name); });
       what = rule != kActiveElements.end() ? rule->what : std::string_view();
     } else if (element.ns == Namespace::kHtml && Is(element.name, "link")) {
       {
@@ -195,7 +196,15 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
         label = CharsetInContent(lower);
       }
     }
-    const std::string encoding = EncodingOfLabel(label);
+    if (label.empty()) {
+      return;
+    }
+    // A page that declares its encoding again mostly repeats the label: it is read once.
+    if (!Is(label, lastLabel_)) {
+      lastLabel_ = label;
+      lastEncoding_ = EncodingOfLabel(label);
+    }
+    const std::string& encoding = lastEncoding_;
     if (encoding.empty()) {
       return;
     }
@@ -400,7 +409,7 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
          "src is empty: an image to show is switched on without an address"},
     };
     for (const EmptySetting& empty : kSettings) {
-      if (empty.tag == tag && empty.name == attribute.name &&
+      if (Is(empty.tag, tag) && Is(empty.name, attribute.name) &&
           findings_.OriginAt(attribute.nameAt).source == empty.source &&
           findings_.Take(Rule::kEmptyValue, attribute.nameAt)) {
         Finding& finding = findings_.Add(Rule::kEmptyValue, attribute.nameAt,
@@ -414,6 +423,9 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
   FindingList& findings_;
   const HtmlElement* element_ = nullptr;
   std::string declared_;  // the encoding the first meta element declares
+  // The label the last meta element declared, and its encoding.
+  std::string lastLabel_;
+  std::string lastEncoding_;
   html::DecodedText decoded_;
   // The CSS being read, and the element and attribute it is in.
   const html::DecodedText* css_ = nullptr;
