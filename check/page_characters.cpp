@@ -292,6 +292,15 @@ std::size_t OffsetAfterCharacters(std::string_view page, CharacterForm form, std
     return page.size() - at > limit ? at + limit : page.size();
   }
   for (std::size_t count = 0; count < limit && at < page.size(); ++count) {
+    if (form == CharacterForm::kUtf8) {
+      // A run of ASCII is a character a byte: passed over whole, up to the limit.
+      const std::size_t runEnd = AsciiRunEnd(page.substr(0, at + (limit - count)), at);
+      count += runEnd - at;
+      at = runEnd;
+      if (count == limit || at == page.size()) {
+        break;
+      }
+    }
     at += CharacterLength(form, page, at);
   }
   return at;

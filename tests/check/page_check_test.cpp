@@ -246,6 +246,9 @@ TEST(PageCheck, TooLongCountsCharactersAsThePageDecodes) {
              return s;
            }(),
        {}},
+      {"UTF-8: the cut counts the several-byte characters before it",
+       twoByte + twoByte + ascii,
+       {"too-long 1:500001=x"}},
       {"windows-1252: each byte a character",
        ascii.substr(0, kMarketplaceMaxCharacters - 1) + "\xE9\xE9",
        {"undeclared-encoding 1:500000=\xE9", "too-long 1:500001=\xE9"}},
