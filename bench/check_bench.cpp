@@ -5,7 +5,9 @@
 //   3. every kind of markup the check reads, one piece a line as real pages hold it (comments,
 //      bogus comments, CDATA, raw text, foreign content, references, CSS, meta elements, tokens):
 //      8 MiB against 2 MiB, and against a plain page of 8 MiB (the typical page of figure 1, at
-//      that size).
+//      that size);
+//   4. a small page of 20 KiB, as a batch build checks thousands of them: the time of one check,
+//      where what a check costs whatever the page's size shows (no target).
 // All times come from one run; the two sides of each figure are timed alternately, and the
 // summary at the end uses the best time of each side.
 
@@ -126,6 +128,7 @@ Best typicalBest;
 Best growthBest[kGrowthCount];
 Best scanBest[kScanCount];
 Best plainBest;  // only `second`: the 8 MiB plain page
+Best smallBest;  // only `second`: one check of the small page
 
 const std::string& Typical() {
   static const std::string text = TypicalTemplate(kTypicalSize);
@@ -151,6 +154,28 @@ void TypicalAgainstExpansion(benchmark::State& state) {
     typicalBest.first = std::min(typicalBest.first, expansion);
     typicalBest.second = std::min(typicalBest.second, check);
     state.SetIterationTime(expansion + check);
+  }
+}
+
+// The typical page at 20 KiB, built and traced as the program builds it: a check a time, timed
+// over a run of checks, since one takes microseconds.
+void SmallPage(benchmark::State& state) {
+  constexpr std::size_t kSmallSize = 20 * 1024;
+  constexpr int kChecksTimed = 50;
+  const TListing listing = DemoListing();
+  PageTrace trace;
+  ExpandOptions options;
+  TraceInto(options, trace);
+  const std::string page = ExpandTemplate(TypicalTemplate(kSmallSize), listing, options);
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kChecksTimed; ++i) {
+      const std::vector<Finding> findings = CheckPage(page, listing, trace, Known);
+      benchmark::DoNotOptimize(findings.data());
+    }
+    const double time = SecondsSince(start) / kChecksTimed;
+    smallBest.second = std::min(smallBest.second, time);
+    state.SetIterationTime(time);
   }
 }
 
@@ -198,6 +223,10 @@ void RegisterBenchmarks() {
                                  }
                                })
       ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->MinTime(0.5);
+  benchmark::RegisterBenchmark("check_small_20KiB", SmallPage)
+      ->Unit(benchmark::kMicrosecond)
       ->UseManualTime()
       ->MinTime(0.5);
   for (std::size_t i = 0; i < kScanCount; ++i) {
@@ -261,6 +290,10 @@ void PrintSummary() {
       met = met && againstPlain <= kAgainstPlainLimit;
     }
     std::printf(" (%zu findings): %s\n", best.findings, Verdict(met));
+  }
+  if (smallBest.Ran()) {
+    std::printf("  4. a small page of 20 KiB, as a batch build checks many: %.1f us a check\n",
+                smallBest.second * 1e6);
   }
 }
 
