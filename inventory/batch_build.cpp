@@ -77,16 +77,27 @@ PageOutcome Outcome(MakeAndSave makeAndSave) {
   return outcome;
 }
 
+// The listing of the job's page: the job's own, or made into `made`.
+const TListing& ListingOf(const PageJob& job, TListing& made) {
+  if (job.listing != nullptr) {
+    return *job.listing;
+  }
+  job.fill(made);
+  return made;
+}
+
 // One page of a batch: made as MakePage makes it, from the template the batch has read, and
-// saved through the batch's save; `staged` tells when it waits there to be put in place.
+// saved through the batch's save; `staged` tells when it waits there to be put in place. `made`
+// is the building thread's listing, for a job that makes its listing.
 PageOutcome BuildBatchPage(std::size_t index, const PageJob& job, BatchTemplates& templates,
                            BatchSave& save, const EncodingKnown& isKnown, std::stop_token stop,
-                           bool& staged, BatchSave::Page& stagedPage) {
+                           TListing& made, bool& staged, BatchSave::Page& stagedPage) {
   return Outcome([&](PageOutcome& outcome) {
     if (stop.stop_requested()) {
       return;
     }
-    const auto source = templates.For(*job.listing, stop);
+    const TListing& listing = ListingOf(job, made);
+    const auto source = templates.For(listing, stop);
     if (!source->chosen) {
       outcome.status = PageOutcome::Status::kFailed;
       outcome.error = kNoTemplateMessage;
@@ -100,11 +111,11 @@ PageOutcome BuildBatchPage(std::size_t index, const PageJob& job, BatchTemplates
     ExpandOptions options;
     options.stop = stop;
     TraceInto(options, trace);
-    const std::string page = ExpandTemplate(source->text, *job.listing, options);
+    const std::string page = ExpandTemplate(source->text, listing, options);
     if (stop.stop_requested()) {
       throw BuildCancelled();
     }
-    outcome.findings = CheckPage(page, *job.listing, trace, isKnown, stop);
+    outcome.findings = CheckPage(page, listing, trace, isKnown, stop);
     staged = save.Stage(index, job.file, page, stop, stagedPage);
     outcome.status = PageOutcome::Status::kBuilt;
   });
@@ -118,7 +129,8 @@ PageOutcome BuildPageFile(const PageJob& job, const EncodingKnown& isKnown, std:
     if (stop.stop_requested()) {
       return;
     }
-    PageBuildRun run(*job.listing, {}, isKnown);
+    TListing made;
+    PageBuildRun run(ListingOf(job, made), {}, isKnown);
     if (!run.TemplateChosen()) {
       outcome.status = PageOutcome::Status::kFailed;
       outcome.error = kNoTemplateMessage;
@@ -155,13 +167,14 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
     std::vector<std::jthread> workers;
     for (unsigned i = 0; i < threads; ++i) {
       workers.emplace_back([&] {
+        TListing made;
         for (std::size_t index = next++; index < jobs.size(); index = next++) {
           bool isStaged = false;
           BatchSave::Page stagedPage;
           PageOutcome outcome = jobs.size() == 1
                                     ? BuildPageFile(jobs[index], isKnown, options.stop)
                                     : BuildBatchPage(index, jobs[index], templates, save, isKnown,
-                                                     options.stop, isStaged, stagedPage);
+                                                     options.stop, made, isStaged, stagedPage);
           const std::lock_guard lock(mutex);
           outcomes[index] = std::move(outcome);
           final[index] = isStaged ? 0 : 1;
