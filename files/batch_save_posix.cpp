@@ -410,11 +410,16 @@ std::vector<BatchSave::Placed> BatchSave::Commit() {
     placed.push_back({page.key, PutInPlace(page)});
     CloseUnnamed(page);
   }
-  // The new names on disk too.
-  for (const std::intptr_t folder : folders) {
+  // The flush of the file system that comes next writes the new names too.
+  unflushedNames_.insert(folders.begin(), folders.end());
+  return placed;
+}
+
+void BatchSave::FlushNames() {
+  for (const std::intptr_t folder : unflushedNames_) {
     ::fsync(Descriptor(folder));
   }
-  return placed;
+  unflushedNames_.clear();
 }
 
 void BatchSave::Discard() {

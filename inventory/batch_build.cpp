@@ -190,9 +190,14 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
         }
       });
     }
+    // Whether the names of the pages put in place are all on disk.
+    bool namesFlushed = true;
     // Puts the staged pages in place, or drops them after a stop; their outcomes become final.
+    // The names of a group reach the disk with the flush of the next; once every page is done, or
+    // after a stop, they are flushed before the last pages are told about.
     const auto settle = [&](std::unique_lock<std::mutex>& lock) {
       staged = 0;
+      const bool last = finished == jobs.size() || options.stop.stop_requested();
       lock.unlock();
       std::vector<BatchSave::Placed> placed;
       if (options.stop.stop_requested()) {
@@ -200,7 +205,11 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
       } else {
         placed = save.Commit();
       }
+      if (last) {
+        save.FlushNames();
+      }
       lock.lock();
+      namesFlushed = last;
       for (const BatchSave::Placed& page : placed) {
         if (!page.error.empty()) {
           outcomes[page.key].status = PageOutcome::Status::kFailed;
@@ -225,8 +234,8 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
     while (told < jobs.size()) {
       wakeUp.wait_for(lock, std::chrono::milliseconds(options.tickMs),
                       [&] { return finished == jobs.size() || staged >= kGroup; });
-      if (staged >= kGroup || (finished == jobs.size() && staged > 0) ||
-          (options.stop.stop_requested() && staged > 0)) {
+      const bool ending = finished == jobs.size() || options.stop.stop_requested();
+      if (staged >= kGroup || (ending && (staged > 0 || !namesFlushed))) {
         settle(lock);
       }
       while (told < jobs.size() && final[told] != 0) {
