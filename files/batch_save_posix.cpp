@@ -18,9 +18,13 @@
 #include "files/file_error.h"
 #include "files/os_files_platform.h"
 #include "files/page_file.h"
+#include "files/unnamed_files_posix.h"
 
 namespace bidquill {
 namespace {
+
+using os::platform::CreateUnnamed;
+using os::platform::LinkUnnamed;
 
 // How many names to try for a temporary file before giving up.
 constexpr int kNameAttempts = 100;
@@ -86,32 +90,6 @@ bool HoldsNothing(int folder) {
   }
   ::closedir(entries);
   return empty;
-}
-
-// Whether a file without a name can later be given one on every kernel: before 6.10, linkat
-// reaches it only through its entry in /proc/self/fd, which needs /proc.
-bool CanNameUnnamedFiles() {
-#ifdef O_TMPFILE
-  static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
-  return procMounted;
-#else
-  return false;
-#endif
-}
-
-// A new file in the folder that has no name at all, or -1 where the system or the file system
-// offers none (or the folder refuses it: then the named file reports why).
-int CreateUnnamed(int folder) {
-#ifdef O_TMPFILE
-  if (CanNameUnnamedFiles()) {
-    // Mode 0666, so the umask shapes it like any new file; readable too, so that a page whose
-    // name turns out to be taken can be read back.
-    return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  }
-#else
-  (void)folder;
-#endif
-  return -1;
 }
 
 // A new hidden file beside `file` under a fresh temporary name, put into `temporary`. Throws
@@ -189,30 +167,6 @@ bool FlushPage(const BatchSave::Page& page) {
   return flushed;
 }
 
-// Gives a file without a name the name `name` in the folder; 0 or the error. Linux lets a process
-// link a file it opened itself by its descriptor from 6.10 on; before, only by its entry in
-// /proc/self/fd, which costs a walk through /proc, and the descriptor is refused with ENOENT.
-int LinkUnnamed(const BatchSave::Page& page, const std::string& name) {
-  static std::atomic<bool> descriptorRefused = false;
-#ifdef AT_EMPTY_PATH
-  if (!descriptorRefused) {
-    if (::linkat(Descriptor(page.unnamed), "", Descriptor(page.folder), name.c_str(),
-                 AT_EMPTY_PATH) == 0) {
-      return 0;
-    }
-    if (errno != ENOENT) {
-      return errno;
-    }
-    descriptorRefused = true;
-  }
-#endif
-  const std::string link = "/proc/self/fd/" + std::to_string(page.unnamed);
-  return ::linkat(AT_FDCWD, link.c_str(), Descriptor(page.folder), name.c_str(),
-                  AT_SYMLINK_FOLLOW) == 0
-             ? 0
-             : errno;
-}
-
 // The page a file without a name holds; false when it cannot be read back.
 bool ReadBack(const BatchSave::Page& page, std::string& text) {
   struct stat info {};
@@ -254,7 +208,8 @@ std::string SaveOverTakenName(const BatchSave::Page& page) {
 int LinkUnderTemporaryName(BatchSave::Page& page) {
   for (int attempt = 1;; ++attempt) {
     page.temporary = NameIn(os::platform::TemporaryNameBeside(page.file));
-    const int error = LinkUnnamed(page, page.temporary);
+    const int error =
+        LinkUnnamed(Descriptor(page.unnamed), Descriptor(page.folder), page.temporary.c_str());
     if (error != EEXIST || attempt == kNameAttempts) {
       if (error != 0) {
         page.temporary.clear();
@@ -269,7 +224,7 @@ std::string PutInPlace(BatchSave::Page& page) {
   const int folder = Descriptor(page.folder);
   const std::string name = NameIn(page.file);
   if (page.unnamed >= 0 && !page.replaces) {
-    const int error = LinkUnnamed(page, name);
+    const int error = LinkUnnamed(Descriptor(page.unnamed), Descriptor(page.folder), name.c_str());
     if (error == EEXIST) {
       return SaveOverTakenName(page);
     }
@@ -341,7 +296,8 @@ bool BatchSave::Stage(std::size_t key, const std::filesystem::path& file, std::s
   if (standing == Standing::kOther) {
     return saveSingly();
   }
-  Page waiting{key, file, folder.descriptor, CreateUnnamed(in), {}, standing == Standing::kOldPage};
+  Page waiting{
+      key, file, folder.descriptor, CreateUnnamed(in, "."), {}, standing == Standing::kOldPage};
   int descriptor = Descriptor(waiting.unnamed);
   if (waiting.unnamed < 0) {
     // A renamed file replaces whatever stands under its name, so the name is looked up in any

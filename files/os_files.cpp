@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "files/background_file_work.h"
 #include "files/os_files_platform.h"
 
 namespace bidquill::os {
@@ -27,8 +28,10 @@ constexpr std::size_t kLargeBuffer = std::size_t{4} << 20;
 // The most bytes asked for in one read call: a stop request is looked for between them.
 constexpr std::size_t kReadPart = std::size_t{8} << 20;
 
-// The most bytes handed to one write call: a stop request is looked for between them, and the
-// disk follows the writing at this distance.
+// The most bytes handed to one write call: a stop request is looked for between them. Nothing
+// else waits for the disk before the flush, which a stop does not wait for: a call that did (such
+// as starting the disk's writing early) can be held up by the file system's journal for a large
+// part of a second while other files are flushed.
 constexpr std::size_t kWritePart = std::size_t{4} << 20;
 
 // How many names to try for the temporary file before giving up.
@@ -45,13 +48,25 @@ std::filesystem::path FollowLink(const std::filesystem::path& target) {
   return error ? target : resolved;
 }
 
-// The new contents on their way to the target: a file beside it, closed and deleted when this
-// goes out of scope unless it has taken the target's place.
+// The new contents on their way to the target: a file beside it, deleted when this goes out of
+// scope unless it has taken the target's place. Where the system offers it, the file has no name
+// until it is about to take that place, so that giving it up is only closing it, and nothing is
+// left behind whenever the process ends. A file given up is closed in the background where the
+// system allows, so that a build that gives up does not wait for the system to free a large
+// file's blocks.
 class TemporaryFile {
  public:
   TemporaryFile() = default;
   ~TemporaryFile() {
-    if (!path_.empty() && !placed_) {
+    if (placed_) {
+      return;
+    }
+    if (path_.empty()) {
+      platform::CloseInBackground(std::move(file_));  // a file without a name, or none
+    } else if (platform::NameRemovableWhileOpen()) {
+      platform::RemoveFile(path_);
+      platform::CloseInBackground(std::move(file_));
+    } else {
       file_.Close();  // Windows deletes no file that is still open
       platform::RemoveFile(path_);
     }
@@ -59,12 +74,42 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  // Creates the file under a fresh name beside target.
+  // Creates the file beside target: without a name where the system offers that, else under a
+  // fresh name.
   Status CreateBeside(const std::filesystem::path& target) {
+    target_ = target;
+    if (File::CreateUnnamedBeside(target, file_)) {
+      return {};
+    }
+    return WithFreshName([&](const std::filesystem::path& name, bool& nameTaken) {
+      return File::CreateNew(name, file_, nameTaken);
+    });
+  }
+
+  // Gives a file without a name a fresh name beside the target, from which it can take the
+  // target's place; a file with a name keeps it.
+  Status Name() {
+    if (!path_.empty()) {
+      return {};
+    }
+    return WithFreshName([&](const std::filesystem::path& name, bool& nameTaken) {
+      return file_.Name(name, nameTaken);
+    });
+  }
+
+  const std::filesystem::path& path() const { return path_; }
+  File& file() { return file_; }
+  void MarkPlaced() { placed_ = true; }
+
+ private:
+  // Tries fresh temporary names beside the target until `use` takes one, or fails for another
+  // reason than a name in use; the name taken becomes the file's path.
+  template <typename Use>
+  Status WithFreshName(Use use) {
     for (int attempt = 1;; ++attempt) {
-      const auto candidate = platform::TemporaryNameBeside(target);
+      const auto candidate = platform::TemporaryNameBeside(target_);
       bool nameTaken = false;
-      auto status = File::CreateNew(candidate, file_, nameTaken);
+      auto status = use(candidate, nameTaken);
       if (status.ok) {
         path_ = candidate;
         return status;
@@ -75,11 +120,7 @@ class TemporaryFile {
     }
   }
 
-  const std::filesystem::path& path() const { return path_; }
-  File& file() { return file_; }
-  void MarkPlaced() { placed_ = true; }
-
- private:
+  std::filesystem::path target_;
   std::filesystem::path path_;
   File file_;
   bool placed_ = false;
@@ -211,21 +252,23 @@ WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_v
     if (written == 0) {
       return {WriteStep::kWrite, platform::DiskFullReason()};
     }
-    if (auto status = platform::WriteBehind(out, done, done + written); !status.ok) {
-      return Failed(WriteStep::kWrite, std::move(status));
-    }
     done += written;
   }
-  // Looked at before the flush, which waits for the disk, and once more after it: from then on
-  // the new file takes the old one's place in one short step, which a stop no longer holds up.
-  if (stop.stop_requested()) {
+  // The flush waits for the disk; a stop does not wait for it. Once it is done, the new file
+  // gets its name and takes the old one's place, which a stop no longer holds up: a save that
+  // has begun to put its file in place finishes first (the rename also frees the old page's
+  // blocks, which takes a moment for a large one).
+  bool stopped = false;
+  if (auto status = platform::FlushUnlessStopped(out, stop, stopped); stopped) {
     return {WriteStep::kStopped, {}};
-  }
-  if (auto status = out.FlushAndClose(); !status.ok) {
+  } else if (!status.ok) {
     return Failed(WriteStep::kWrite, std::move(status));
   }
-  if (stop.stop_requested()) {
-    return {WriteStep::kStopped, {}};
+  if (auto status = temporary.Name(); !status.ok) {
+    return Failed(WriteStep::kCreate, std::move(status));
+  }
+  if (auto status = out.CloseWritten(); !status.ok) {
+    return Failed(WriteStep::kWrite, std::move(status));
   }
   if (auto status = platform::PutInPlace(temporary.path(), target, exists); !status.ok) {
     return Failed(WriteStep::kCreate, std::move(status));

@@ -70,8 +70,9 @@ void ReserveBuffer(std::string& buffer, std::size_t capacity);
 // ReplaceFileW carries them over (Windows). A target that is a folder, or an existing file with
 // no write permission at all (read-only on Windows), is refused as not creatable. A symbolic
 // link at the target is followed, so the link stays and the file it names is replaced.
-// A stop request is looked for between the parts of the writing and once more just before the
-// new file takes the old one's place; it ends the writing like a failure, with kStopped.
+// A stop request is looked for between the parts of the writing, and is not kept waiting by the
+// flush; it ends the writing like a failure, with kStopped. Once the new file is on disk it takes
+// the old one's place, and a stop no longer holds that up.
 WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes,
                                 std::stop_token stop = {});
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "files/os_files.h"
 
@@ -27,6 +28,14 @@ class File {
   ~File() { Close(); }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
+  File(File&& other) noexcept : native_(std::exchange(other.native_, -1)) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      Close();
+      native_ = std::exchange(other.native_, -1);
+    }
+    return *this;
+  }
 
   // Opens an existing file for reading only, keeping other processes from writing it while it
   // is open: a share mode that denies writers on Windows, a shared lock elsewhere.
@@ -35,6 +44,15 @@ class File {
   // Creates a new file for writing. Fails when the name is already in use, and then sets
   // nameTaken, so that the caller can try another name.
   static Status CreateNew(const std::filesystem::path& path, File& created, bool& nameTaken);
+
+  // Creates a new file for writing in the folder of target that has no name until Name gives it
+  // one, where the system offers such files; false elsewhere (CreateNew then makes a named one).
+  // Whatever becomes of the file before it has a name, closing it leaves nothing behind.
+  static bool CreateUnnamedBeside(const std::filesystem::path& target, File& created);
+
+  // Gives a file made by CreateUnnamedBeside the name `path`. Fails when the name is already in
+  // use, and then sets nameTaken.
+  Status Name(const std::filesystem::path& path, bool& nameTaken);
 
   bool IsOpen() const { return native_ != -1; }
   std::intptr_t native() const { return native_; }
@@ -48,8 +66,12 @@ class File {
   // Writes at most size bytes (size is at most kMaxChunk); written may be fewer.
   Status Write(const char* from, std::size_t size, std::size_t& written);
 
-  // Flushes what was written to the disk, then closes the file.
-  Status FlushAndClose();
+  // Flushes what was written to the disk.
+  Status Flush();
+
+  // Closes a file that was written, reporting a failure that some file systems (network ones)
+  // report only then.
+  Status CloseWritten();
 
   // Closes the file, if open, ignoring any error.
   void Close();
@@ -76,12 +98,11 @@ Status PutInPlace(const std::filesystem::path& replacement, const std::filesyste
 // Deletes a file, ignoring any error.
 void RemoveFile(const std::filesystem::path& path);
 
-// Starts writing bytes [from, to) of the file, just written, to the disk without waiting for
-// them, and waits until the bytes before `from` are on the disk: the disk follows the writing a
-// part behind, so that the final flush has only the last part left to wait for. Reports a failure
-// to write those bytes. Where the system has no such call this does nothing, and the final flush
-// does all of it.
-Status WriteBehind(File& file, std::uint64_t from, std::uint64_t to);
+// Whether a file's name can be removed while the file is still open (POSIX). A file given up
+// then loses its name at once and is closed later, when nothing waits for it: closing is when the
+// system frees the blocks of a file without a name, which takes a while for a large one. Windows
+// removes no open file, so there a file is closed and then removed.
+bool NameRemovableWhileOpen();
 
 // Asks the system to back the given memory, not yet touched, with large pages where it can; does
 // nothing where it cannot.

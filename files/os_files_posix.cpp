@@ -16,6 +16,7 @@
 
 #include "files/os_files.h"
 #include "files/os_files_platform.h"
+#include "files/unnamed_files_posix.h"
 
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
@@ -99,6 +100,23 @@ Status File::CreateNew(const std::filesystem::path& path, File& created, bool& n
   return {};
 }
 
+bool File::CreateUnnamedBeside(const std::filesystem::path& target, File& created) {
+  created.Close();
+  const std::filesystem::path folder = target.parent_path();
+  const int descriptor = CreateUnnamed(AT_FDCWD, folder.empty() ? "." : folder.c_str());
+  if (descriptor < 0) {
+    return false;
+  }
+  created.native_ = descriptor;
+  return true;
+}
+
+Status File::Name(const std::filesystem::path& path, bool& nameTaken) {
+  const int error = LinkUnnamed(Descriptor(*this), AT_FDCWD, path.c_str());
+  nameTaken = error == EEXIST;
+  return error == 0 ? Status{} : Failure(error);
+}
+
 std::uint64_t File::Size() const {
   struct stat info {};
   if (::fstat(Descriptor(*this), &info) != 0 || info.st_size < 0) {
@@ -125,11 +143,15 @@ Status File::Write(const char* from, std::size_t size, std::size_t& written) {
   return {};
 }
 
-Status File::FlushAndClose() {
+Status File::Flush() {
   // EINVAL: the file system has nothing to flush to.
   if (Uninterrupted([&] { return ::fsync(Descriptor(*this)); }) != 0 && errno != EINVAL) {
     return Failure(errno);
   }
+  return {};
+}
+
+Status File::CloseWritten() {
   const int descriptor = Descriptor(*this);
   native_ = -1;
   // close() is not retried: the descriptor is gone even when it reports EINTR.
@@ -188,31 +210,12 @@ void RemoveFile(const std::filesystem::path& path) {
   ::unlink(path.c_str());
 }
 
-std::string DiskFullReason() {
-  return Failure(ENOSPC).reason;
+bool NameRemovableWhileOpen() {
+  return true;
 }
 
-Status WriteBehind(File& file, std::uint64_t from, std::uint64_t to) {
-#ifdef SYNC_FILE_RANGE_WRITE
-  const int descriptor = Descriptor(file);
-  ::sync_file_range(descriptor, static_cast<off_t>(from), static_cast<off_t>(to - from),
-                    SYNC_FILE_RANGE_WRITE);
-  // The wait reports a failure to write (a full disk, say) only once: the final flush would not
-  // see it again.
-  if (from > 0 && ::sync_file_range(descriptor, 0, static_cast<off_t>(from),
-                                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                        SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
-    // EINVAL, ESPIPE, ENOSYS: nothing this call can do for the file; the final flush does it all.
-    if (errno != EINVAL && errno != ESPIPE && errno != ENOSYS) {
-      return Failure(errno);
-    }
-  }
-#else
-  (void)file;
-  (void)from;
-  (void)to;
-#endif
-  return {};
+std::string DiskFullReason() {
+  return Failure(ENOSPC).reason;
 }
 
 void AdviseLargePages(void* data, std::size_t size) {

@@ -70,6 +70,15 @@ Status File::CreateNew(const std::filesystem::path& path, File& created, bool& n
   return {};
 }
 
+bool File::CreateUnnamedBeside(const std::filesystem::path& /*target*/, File& /*created*/) {
+  return false;  // every new file has a name on Windows
+}
+
+Status File::Name(const std::filesystem::path& /*path*/, bool& nameTaken) {
+  nameTaken = false;
+  return Failure(ERROR_NOT_SUPPORTED);
+}
+
 std::uint64_t File::Size() const {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(Handle(*this), &size) || size.QuadPart < 0) {
@@ -96,10 +105,14 @@ Status File::Write(const char* from, std::size_t size, std::size_t& written) {
   return {};
 }
 
-Status File::FlushAndClose() {
+Status File::Flush() {
   if (!FlushFileBuffers(Handle(*this))) {
     return Failure(GetLastError());
   }
+  return {};
+}
+
+Status File::CloseWritten() {
   const HANDLE handle = Handle(*this);
   native_ = -1;
   if (!CloseHandle(handle)) {
@@ -166,13 +179,12 @@ void RemoveFile(const std::filesystem::path& path) {
   DeleteFileW(path.c_str());
 }
 
-std::string DiskFullReason() {
-  return Failure(ERROR_HANDLE_DISK_FULL).reason;
+bool NameRemovableWhileOpen() {
+  return false;
 }
 
-Status WriteBehind(File& /*file*/, std::uint64_t /*from*/, std::uint64_t /*to*/) {
-  // Windows flushes a file only as a whole: the final flush writes all of it.
-  return {};
+std::string DiskFullReason() {
+  return Failure(ERROR_HANDLE_DISK_FULL).reason;
 }
 
 void AdviseLargePages(void* /*data*/, std::size_t /*size*/) {

@@ -258,10 +258,15 @@ TEST_F(BackgroundBuildTest, BuildPageRightAfterCancelStartsANewBuild) {
   EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "[second]");
 }
 
-TEST_F(BackgroundBuildTest, ClosingTheWindowStopsTheBuildWithNothingShownOrSaved) {
+// Closing the main window while the page is being made, or once it is shown and about to be
+// saved, stops the build and leaves the page file as it was.
+class BackgroundBuildCloseTest : public BackgroundBuildTest,
+                                 public ::testing::WithParamInterface<Step> {};
+
+TEST_P(BackgroundBuildCloseTest, ClosingTheWindowStopsTheBuildWithNothingSaved) {
   folder.WriteFile("lotvane.html", "previous page");
   ChooseTemplate("<p>%name%</p>", "Lamp");
-  HoldBuilds();
+  HoldBuilds(GetParam());
   NextMessage message;
 
   ClickBuildPage();
@@ -272,10 +277,18 @@ TEST_F(BackgroundBuildTest, ClosingTheWindowStopsTheBuildWithNothingShownOrSaved
   ASSERT_TRUE(BuildEnded(form1));
   EXPECT_FALSE(form1.isVisible());
   EXPECT_FALSE(message.Answered());
-  EXPECT_FALSE(form2.isVisible());
+  if (GetParam() == Step::kMaking) {
+    EXPECT_FALSE(form2.isVisible());
+  }
   EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "previous page");
   EXPECT_EQ(FolderEntries(folder.path()), (Names{"lotvane.html", "template.html"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(EachStep, BackgroundBuildCloseTest,
+                         ::testing::Values(Step::kMaking, Step::kSaving),
+                         [](const ::testing::TestParamInfo<Step>& info) {
+                           return info.param == Step::kMaking ? "WhileMaking" : "BeforeSaving";
+                         });
 
 // As when the program ends: the window goes while its build is held up; the build is stopped and
 // waited for, and leaves nothing behind.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/errors.h"
@@ -104,6 +106,35 @@ TEST(PageFileTest, StopLeavesThePreviousPageAndNoTemporaryFile) {
         EXPECT_EQ(ReadBytes(folder / "lotvane.html"), "previous page");
       }
     }
+  }
+}
+
+// A stop that comes while the page is being written or flushed, at moments spread over a save:
+// the old page stays, or the new one is whole in its place; no temporary file is left either
+// way, even when the flush the stop did not wait for ends later.
+TEST(PageFileTest, StopDuringTheSaveLeavesOneWholePageAndNoTemporaryFile) {
+  const std::string page(std::size_t{24} << 20, 'n');
+  for (const int afterMs : {0, 2, 5, 10, 20, 40, 80}) {
+    SCOPED_TRACE("stop after " + std::to_string(afterMs) + " ms");
+    const TempFolder folder;
+    const auto file = folder.WriteFile("lotvane.html", "previous page");
+    std::stop_source source;
+    bool cancelled = false;
+    {
+      std::jthread save([&] {
+        try {
+          WritePageFile(file, page, source.get_token());
+        } catch (const BuildCancelled&) {
+          cancelled = true;
+        }
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+      source.request_stop();
+    }
+    EXPECT_EQ(FolderEntries(folder.path()), Names{"lotvane.html"});
+    const std::string saved = ReadBytes(file);
+    EXPECT_TRUE(saved == (cancelled ? "previous page" : page))
+        << (cancelled ? "cancelled" : "saved") << ", " << saved.size() << " bytes in the file";
   }
 }
 
