@@ -236,10 +236,11 @@ class BuildRun {
     std::vector<Row> rows;
     jobs.reserve(table.rows.size());
     rows.reserve(table.rows.size());
+    // The findings name a page by the folder as given, then a separator and the page's name.
+    const std::string shownFolder = (std::filesystem::path(request.outDir) / "").generic_string();
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
       const TableRow& row = table.rows[i];
-      const std::string pageName =
-          (std::filesystem::path(request.outDir) / names[i]).generic_string();
+      const std::string pageName = shownFolder + names[i];
       if (!row.error.empty()) {
         PrintLine(console_.err, "bidquill: row " + std::to_string(row.row) + ", " +
                                     (row.errorField.empty() ? "" : row.errorField + ": ") +
