@@ -73,17 +73,26 @@ bool Truth(std::string_view cell, bool& value) {
   return false;
 }
 
-std::vector<std::string_view> LinesOf(std::string_view cell) {
-  std::vector<std::string_view> lines;
+// The place of the first CR or LF from `at` on, or the text's size. (A plain loop: the cells are
+// short, and find_first_of looks up every byte in the set with a call of its own.)
+std::size_t LineBreakFrom(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] != '\r' && text[at] != '\n') {
+    ++at;
+  }
+  return at;
+}
+
+// Calls `use` with each line of the cell that is not empty, in order.
+template <typename Use>
+void ForEachLine(std::string_view cell, Use use) {
   std::size_t at = 0;
   while (at <= cell.size()) {
-    const std::size_t end = std::min(cell.find_first_of("\r\n", at), cell.size());
+    const std::size_t end = LineBreakFrom(cell, at);
     if (end > at) {
-      lines.push_back(cell.substr(at, end - at));
+      use(cell.substr(at, end - at));
     }
     at = end + 1;
   }
-  return lines;
 }
 
 // What is wrong with a cell as the value of a field; empty when it is a value of the field.
@@ -111,8 +120,8 @@ std::string CellProblem(const ListingField& field, std::string_view cell) {
 
 // Whether the text holds a line break other than CR LF.
 bool HasLoneLineBreak(std::string_view text) {
-  for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
-       at = text.find_first_of("\r\n", at + 1)) {
+  for (std::size_t at = LineBreakFrom(text, 0); at < text.size();
+       at = LineBreakFrom(text, at + 1)) {
     if (text[at] == '\n' || at + 1 == text.size() || text[at + 1] != '\n') {
       return true;
     }
@@ -266,9 +275,7 @@ void PutLinks(const CsvRecord& record, const Columns& columns, std::vector<std::
     AssignSystemText(links[count++], link);
   };
   if (columns.pictureList) {
-    for (const std::string_view link : LinesOf(CellOf(record, *columns.pictureList))) {
-      add(link);
-    }
+    ForEachLine(CellOf(record, *columns.pictureList), add);
   }
   for (const auto& [number, column] : columns.pictureNumbers) {
     if (const std::string_view link = CellOf(record, column); !link.empty()) {
