@@ -55,7 +55,8 @@ class ListingTable {
 // true/false, yes/no, 1/0, x or an empty cell (false). Colour codes are empty or "#" and six
 // hexadecimal digits. Line breaks inside a Description cell become CR LF pairs. Rows whose cells
 // are all empty are left out (their numbers are not reused). `nameColumn`, when not empty, names
-// the column the file names come from: any column of the header.
+// the column the file names come from: any column of the header. The table keeps the bytes: every
+// row's values are checked here, and made into a listing by Fill.
 //
 // Throws json::Error for a damaged table, one without a known field in its header, or a
 // `nameColumn` the header does not have.
