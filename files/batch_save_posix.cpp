@@ -263,7 +263,7 @@ BatchSave::~BatchSave() {
 
 BatchSave::OpenFolder BatchSave::Folder(const std::filesystem::path& folder) {
   const std::lock_guard lock(mutex_);
-  const auto [known, added] = folders_.emplace(folder, OpenFolder{});
+  const auto [known, added] = folders_.try_emplace(folder);
   if (added) {
     const int descriptor =
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
