@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -64,8 +65,12 @@ class BatchSave {
     std::string error;  // empty when the page is in place
   };
   // Flushes the staged pages to disk and puts each in its place. A page that cannot be flushed is
-  // not put in place.
+  // not put in place. The new names reach the disk with the flush of the next Commit, which
+  // writes them along with its pages, or with FlushNames: a name not yet on disk can only be
+  // lost, never name half a page. Called from one thread at a time.
   std::vector<Placed> Commit();
+  // Flushes the names the Commits gave to disk (after the last Commit of a batch).
+  void FlushNames();
 
   // Drops the staged pages' waiting files; their places are left as they were.
   void Discard();
@@ -81,6 +86,7 @@ class BatchSave {
   std::mutex mutex_;
   std::vector<Page> staged_;
   std::map<std::filesystem::path, OpenFolder> folders_;
+  std::set<std::intptr_t> unflushedNames_;  // folders given names that are not yet on disk
 };
 
 }  // namespace bidquill

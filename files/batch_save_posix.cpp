@@ -263,7 +263,7 @@ BatchSave::~BatchSave() {
 
 BatchSave::OpenFolder BatchSave::Folder(const std::filesystem::path& folder) {
   const std::lock_guard lock(mutex_);
-  const auto [known, added] = folders_.emplace(folder, OpenFolder{});
+  const auto [known, added] = folders_.try_emplace(folder);
   if (added) {
     const int descriptor =
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -366,11 +366,16 @@ std::vector<BatchSave::Placed> BatchSave::Commit() {
     placed.push_back({page.key, PutInPlace(page)});
     CloseUnnamed(page);
   }
-  // The new names on disk too.
-  for (const std::intptr_t folder : folders) {
+  // The flush of the file system that comes next writes the new names too.
+  unflushedNames_.insert(folders.begin(), folders.end());
+  return placed;
+}
+
+void BatchSave::FlushNames() {
+  for (const std::intptr_t folder : unflushedNames_) {
     ::fsync(Descriptor(folder));
   }
-  return placed;
+  unflushedNames_.clear();
 }
 
 void BatchSave::Discard() {

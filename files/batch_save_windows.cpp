@@ -20,6 +20,8 @@ std::vector<BatchSave::Placed> BatchSave::Commit() {
   return {};
 }
 
+void BatchSave::FlushNames() {}
+
 void BatchSave::Discard() {}
 
 }  // namespace bidquill

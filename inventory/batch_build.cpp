@@ -77,16 +77,27 @@ PageOutcome Outcome(MakeAndSave makeAndSave) {
   return outcome;
 }
 
+// The listing of the job's page: the job's own, or made into `made`.
+const TListing& ListingOf(const PageJob& job, TListing& made) {
+  if (job.listing != nullptr) {
+    return *job.listing;
+  }
+  job.fill(made);
+  return made;
+}
+
 // One page of a batch: made as MakePage makes it, from the template the batch has read, and
-// saved through the batch's save; `staged` tells when it waits there to be put in place.
+// saved through the batch's save; `staged` tells when it waits there to be put in place. `made`
+// is the building thread's listing, for a job that makes its listing.
 PageOutcome BuildBatchPage(std::size_t index, const PageJob& job, BatchTemplates& templates,
                            BatchSave& save, const EncodingKnown& isKnown, std::stop_token stop,
-                           bool& staged, BatchSave::Page& stagedPage) {
+                           TListing& made, bool& staged, BatchSave::Page& stagedPage) {
   return Outcome([&](PageOutcome& outcome) {
     if (stop.stop_requested()) {
       return;
     }
-    const auto source = templates.For(*job.listing, stop);
+    const TListing& listing = ListingOf(job, made);
+    const auto source = templates.For(listing, stop);
     if (!source->chosen) {
       outcome.status = PageOutcome::Status::kFailed;
       outcome.error = kNoTemplateMessage;
@@ -100,11 +111,11 @@ PageOutcome BuildBatchPage(std::size_t index, const PageJob& job, BatchTemplates
     ExpandOptions options;
     options.stop = stop;
     TraceInto(options, trace);
-    const std::string page = ExpandTemplate(source->text, *job.listing, options);
+    const std::string page = ExpandTemplate(source->text, listing, options);
     if (stop.stop_requested()) {
       throw BuildCancelled();
     }
-    outcome.findings = CheckPage(page, *job.listing, trace, isKnown, stop);
+    outcome.findings = CheckPage(page, listing, trace, isKnown, stop);
     staged = save.Stage(index, job.file, page, stop, stagedPage);
     outcome.status = PageOutcome::Status::kBuilt;
   });
@@ -118,7 +129,8 @@ PageOutcome BuildPageFile(const PageJob& job, const EncodingKnown& isKnown, std:
     if (stop.stop_requested()) {
       return;
     }
-    PageBuildRun run(*job.listing, {}, isKnown);
+    TListing made;
+    PageBuildRun run(ListingOf(job, made), {}, isKnown);
     if (!run.TemplateChosen()) {
       outcome.status = PageOutcome::Status::kFailed;
       outcome.error = kNoTemplateMessage;
@@ -155,13 +167,14 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
     std::vector<std::jthread> workers;
     for (unsigned i = 0; i < threads; ++i) {
       workers.emplace_back([&] {
+        TListing made;
         for (std::size_t index = next++; index < jobs.size(); index = next++) {
           bool isStaged = false;
           BatchSave::Page stagedPage;
           PageOutcome outcome = jobs.size() == 1
                                     ? BuildPageFile(jobs[index], isKnown, options.stop)
                                     : BuildBatchPage(index, jobs[index], templates, save, isKnown,
-                                                     options.stop, isStaged, stagedPage);
+                                                     options.stop, made, isStaged, stagedPage);
           const std::lock_guard lock(mutex);
           outcomes[index] = std::move(outcome);
           final[index] = isStaged ? 0 : 1;
@@ -177,9 +190,14 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
         }
       });
     }
+    // Whether the names of the pages put in place are all on disk.
+    bool namesFlushed = true;
     // Puts the staged pages in place, or drops them after a stop; their outcomes become final.
+    // The names of a group reach the disk with the flush of the next; once every page is done, or
+    // after a stop, they are flushed before the last pages are told about.
     const auto settle = [&](std::unique_lock<std::mutex>& lock) {
       staged = 0;
+      const bool last = finished == jobs.size() || options.stop.stop_requested();
       lock.unlock();
       std::vector<BatchSave::Placed> placed;
       if (options.stop.stop_requested()) {
@@ -187,7 +205,11 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
       } else {
         placed = save.Commit();
       }
+      if (last) {
+        save.FlushNames();
+      }
       lock.lock();
+      namesFlushed = last;
       for (const BatchSave::Placed& page : placed) {
         if (!page.error.empty()) {
           outcomes[page.key].status = PageOutcome::Status::kFailed;
@@ -212,8 +234,8 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
     while (told < jobs.size()) {
       wakeUp.wait_for(lock, std::chrono::milliseconds(options.tickMs),
                       [&] { return finished == jobs.size() || staged >= kGroup; });
-      if (staged >= kGroup || (finished == jobs.size() && staged > 0) ||
-          (options.stop.stop_requested() && staged > 0)) {
+      const bool ending = finished == jobs.size() || options.stop.stop_requested();
+      if (staged >= kGroup || (ending && (staged > 0 || !namesFlushed))) {
         settle(lock);
       }
       while (told < jobs.size() && final[told] != 0) {

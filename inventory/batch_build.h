@@ -8,6 +8,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/page_check.h"
@@ -16,11 +17,19 @@
 
 namespace bidquill {
 
-// One page to build. The listing is the caller's, and must stay while the page is built: a batch
-// builds its pages from the listings of its table as they are.
+// One page to build.
 struct PageJob {
+  // A page of the caller's listing, which must stay while the page is built.
+  PageJob(const TListing* listing, std::filesystem::path file)
+      : listing(listing), file(std::move(file)) {}
+  // A page whose listing `fill` puts into a listing of the thread that builds the page, in place
+  // of the values of the page that thread built before (a table's Fill, say).
+  PageJob(std::filesystem::path file, std::function<void(TListing& listing)> fill)
+      : file(std::move(file)), fill(std::move(fill)) {}
+
   const TListing* listing = nullptr;
   std::filesystem::path file;  // where the page is saved
+  std::function<void(TListing& listing)> fill;
 };
 
 // What became of one page.

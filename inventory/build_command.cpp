@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <stop_token>
 #include <system_error>
+#include <utility>
 
 #include "files/file_error.h"
 #include "files/os_files.h"
@@ -199,10 +200,10 @@ class BuildRun {
 
   int Many(const Request& request) {
     ListingTable table;
-    const std::string bytes = ReadInput(request.listings);
+    std::string bytes = ReadInput(request.listings);
     try {
       table = IsJsonName(request.listings) ? ListingsFromJson(bytes, request.nameColumn)
-                                           : ListingsFromCsv(bytes, request.nameColumn);
+                                           : ListingsFromCsv(std::move(bytes), request.nameColumn);
     } catch (const json::Error& error) {
       return FileProblem(request.listings, error);
     }
@@ -235,10 +236,11 @@ class BuildRun {
     std::vector<Row> rows;
     jobs.reserve(table.rows.size());
     rows.reserve(table.rows.size());
+    // The findings name a page by the folder as given, then a separator and the page's name.
+    const std::string shownFolder = (std::filesystem::path(request.outDir) / "").generic_string();
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
-      TableRow& row = table.rows[i];
-      const std::string pageName =
-          (std::filesystem::path(request.outDir) / names[i]).generic_string();
+      const TableRow& row = table.rows[i];
+      const std::string pageName = shownFolder + names[i];
       if (!row.error.empty()) {
         PrintLine(console_.err, "bidquill: row " + std::to_string(row.row) + ", " +
                                     (row.errorField.empty() ? "" : row.errorField + ": ") +
@@ -246,11 +248,15 @@ class BuildRun {
         status = kBuildFailed;
         continue;
       }
-      if (!request.templatePath.empty()) {
-        row.listing.TemplatePath = request.templatePath;
-      }
       const std::u8string name(names[i].begin(), names[i].end());
-      jobs.push_back({&row.listing, folder / std::filesystem::path(name)});
+      // Each page's listing is made by the thread that builds it, when it does.
+      jobs.emplace_back(folder / std::filesystem::path(name),
+                        [&table, &request, i](TListing& listing) {
+                          table.Fill(i, listing);
+                          if (!request.templatePath.empty()) {
+                            listing.TemplatePath = request.templatePath;
+                          }
+                        });
       rows.push_back({row.row, pageName});
     }
     return std::max(status, Build(jobs, rows));

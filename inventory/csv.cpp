@@ -1,5 +1,8 @@
 #include "inventory/csv.h"
 
+#include <array>
+#include <initializer_list>
+
 #include "check/page_encoding.h"
 #include "inventory/json.h"
 #include "inventory/utf8.h"
@@ -31,6 +34,27 @@ char Separator(std::string_view text) {
   return semicolon ? ';' : tab ? '\t' : ',';
 }
 
+// The bytes a scan of the text stops at, looked up by byte: a large table is scanned byte by byte
+// once, and most of its bytes are none of them.
+class StopBytes {
+ public:
+  StopBytes(std::initializer_list<char> bytes) {
+    for (const char byte : bytes) {
+      stops_[static_cast<unsigned char>(byte)] = true;
+    }
+  }
+  // The place of the first stop byte from `at` on, or the text's size when there is none.
+  std::size_t Next(std::string_view text, std::size_t at) const {
+    while (at < text.size() && !stops_[static_cast<unsigned char>(text[at])]) {
+      ++at;
+    }
+    return at;
+  }
+
+ private:
+  std::array<bool, 256> stops_{};
+};
+
 }  // namespace
 
 std::string_view TableText(std::string_view bytes, std::string& converted) {
@@ -57,6 +81,8 @@ std::string_view TableText(std::string_view bytes, std::string& converted) {
 
 CsvTable ParseCsv(std::string_view text) {
   const char separator = Separator(text);
+  const StopBytes quotedStops = {'"', '\r', '\n'};
+  const StopBytes plainStops = {'"', '\r', '\n', separator};
   CsvTable table;
   std::vector<CsvRecord>& records = table.records;
   std::size_t at = 0;
@@ -80,8 +106,8 @@ CsvTable ParseCsv(std::string_view text) {
     const std::size_t start = ++at;
     bool doubled = false;
     for (;;) {
-      at = text.find_first_of("\"\r\n", at);
-      if (at == std::string_view::npos) {
+      at = quotedStops.Next(text, at);
+      if (at == text.size()) {
         line = quoteLine;
         lineStart = quoteLineStart;
         fail(quoteAt, "the quote that begins this cell is never closed");
@@ -124,13 +150,11 @@ CsvTable ParseCsv(std::string_view text) {
         }
       } else {
         const std::size_t start = at;
-        while (at < text.size() && text[at] != separator && text[at] != '\r' && text[at] != '\n') {
-          if (text[at] == '"') {
-            fail(at,
-                 "a quote inside a cell that does not begin with one (such a cell is written "
-                 "in quotes, with the quote written twice)");
-          }
-          ++at;
+        at = plainStops.Next(text, at);
+        if (at < text.size() && text[at] == '"') {
+          fail(at,
+               "a quote inside a cell that does not begin with one (such a cell is written "
+               "in quotes, with the quote written twice)");
         }
         record.cells.push_back(text.substr(start, at - start));
       }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "inventory/ascii_case.h"
@@ -13,6 +13,14 @@
 #include "inventory/system_text.h"
 
 namespace bidquill {
+
+class ListingTable::Source {
+ public:
+  virtual ~Source() = default;
+  // The listing of the row numbered `row` into `listing`, in place of all it held.
+  virtual void Fill(std::size_t row, TListing& listing) const = 0;
+};
+
 namespace {
 
 constexpr std::string_view kPictureLinks = "PictureLinks";
@@ -65,55 +73,99 @@ bool Truth(std::string_view cell, bool& value) {
   return false;
 }
 
-std::vector<std::string_view> LinesOf(std::string_view cell) {
-  std::vector<std::string_view> lines;
+// The place of the first CR or LF from `at` on, or the text's size. (A plain loop: the cells are
+// short, and find_first_of looks up every byte in the set with a call of its own.)
+std::size_t LineBreakFrom(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] != '\r' && text[at] != '\n') {
+    ++at;
+  }
+  return at;
+}
+
+// Calls `use` with each line of the cell that is not empty, in order.
+template <typename Use>
+void ForEachLine(std::string_view cell, Use use) {
   std::size_t at = 0;
   while (at <= cell.size()) {
-    const std::size_t end = std::min(cell.find_first_of("\r\n", at), cell.size());
+    const std::size_t end = LineBreakFrom(cell, at);
     if (end > at) {
-      lines.push_back(cell.substr(at, end - at));
+      use(cell.substr(at, end - at));
     }
     at = end + 1;
   }
-  return lines;
 }
 
-// Puts a cell into a field of the listing other than the picture links. Returns false, with the
-// problem, when the cell is no value of the field.
-bool SetField(TListing& listing, const ListingField& field, std::string_view cell,
-              std::string& problem) {
-  const auto color = [&](std::string& code) {
-    if (!NormalColorCode(Trimmed(cell), code)) {
-      problem = "\"" + std::string(cell) +
-                "\" is not a colour code: empty or \"#\" and six hexadecimal digits";
-      return false;
+// What is wrong with a cell as the value of a field; empty when it is a value of the field.
+std::string CellProblem(const ListingField& field, std::string_view cell) {
+  switch (field.kind) {
+    case FieldKind::kColorCode:
+      if (std::string code; !NormalColorCode(Trimmed(cell), code)) {
+        return "\"" + std::string(cell) +
+               "\" is not a colour code: empty or \"#\" and six hexadecimal digits";
+      }
+      break;
+    case FieldKind::kSwitch:
+      if (bool value = false; !Truth(cell, value)) {
+        return "\"" + std::string(cell) +
+               "\" is neither true nor false (true/false, yes/no, 1/0, x or empty)";
+      }
+      break;
+    case FieldKind::kText:
+    case FieldKind::kLines:
+    case FieldKind::kLinks:
+      break;
+  }
+  return {};
+}
+
+// Whether the text holds a line break other than CR LF.
+bool HasLoneLineBreak(std::string_view text) {
+  for (std::size_t at = LineBreakFrom(text, 0); at < text.size();
+       at = LineBreakFrom(text, at + 1)) {
+    if (text[at] == '\n' || at + 1 == text.size() || text[at + 1] != '\n') {
+      return true;
     }
-    return true;
-  };
-  const auto truth = [&](bool& value) {
-    if (!Truth(cell, value)) {
-      problem = "\"" + std::string(cell) +
-                "\" is neither true nor false (true/false, yes/no, 1/0, x or empty)";
-      return false;
-    }
-    return true;
-  };
-  const auto text = [&] { return SystemTextFromUtf8(cell); };
+    ++at;  // past the LF of the pair
+  }
+  return false;
+}
+
+// Puts a cell, which CellProblem found to be a value of the field, into a field of the listing
+// other than the picture links.
+void PutField(TListing& listing, const ListingField& field, std::string_view cell) {
   switch (field.kind) {
     case FieldKind::kText:
-      listing.*field.text = text();
+      AssignSystemText(listing.*field.text, cell);
       break;
-    case FieldKind::kLines:
-      listing.*field.text = CrLfLineBreaks(text());
+    case FieldKind::kLines: {
+      std::string& text = listing.*field.text;
+      AssignSystemText(text, cell);
+      if (HasLoneLineBreak(text)) {
+        text = CrLfLineBreaks(text);
+      }
       break;
+    }
     case FieldKind::kColorCode:
-      return color(listing.*field.text);
+      NormalColorCode(Trimmed(cell), listing.*field.text);
+      break;
     case FieldKind::kSwitch:
-      return truth(listing.*field.flag);
+      Truth(cell, listing.*field.flag);
+      break;
     case FieldKind::kLinks:
       break;  // read by the columns of the links
   }
-  return true;
+}
+
+// Empties every field of the listing but the picture links, keeping the memory of its texts.
+void ClearListing(TListing& listing) {
+  for (const ListingField& field : kListingFields) {
+    if (field.text != nullptr) {
+      (listing.*field.text).clear();
+    }
+    if (field.flag != nullptr) {
+      listing.*field.flag = false;
+    }
+  }
 }
 
 // What each column of the header is.
@@ -177,8 +229,13 @@ Columns ReadHeader(const CsvRecord& header, const std::string& nameColumn) {
   return columns;
 }
 
-// The listing of the record under the header numbered `number`; nothing for a row whose cells are
-// all empty.
+// The cell of a column, empty where the record ends before it.
+std::string_view CellOf(const CsvRecord& record, std::size_t column) {
+  return column < record.cells.size() ? record.cells[column] : std::string_view();
+}
+
+// The row of the record under the header numbered `number`, its values checked but not yet made
+// into a listing; nothing for a row whose cells are all empty.
 std::optional<TableRow> RowOf(const CsvRecord& record, std::size_t number, const Columns& columns) {
   const bool blank = std::all_of(record.cells.begin(), record.cells.end(),
                                  [](std::string_view cell) { return cell.empty(); });
@@ -187,9 +244,6 @@ std::optional<TableRow> RowOf(const CsvRecord& record, std::size_t number, const
   }
   TableRow row;
   row.row = number;
-  const auto cell = [&](std::size_t column) {
-    return column < record.cells.size() ? record.cells[column] : std::string_view();
-  };
   for (std::size_t column = columns.fields.size(); column < record.cells.size(); ++column) {
     if (!record.cells[column].empty() && row.error.empty()) {
       row.error = "the row has " + std::to_string(record.cells.size()) +
@@ -198,117 +252,141 @@ std::optional<TableRow> RowOf(const CsvRecord& record, std::size_t number, const
     }
   }
   if (columns.name) {
-    row.name = cell(*columns.name);
+    row.name = CellOf(record, *columns.name);
   }
   for (std::size_t column = 0; column < columns.fields.size() && row.error.empty(); ++column) {
-    const ListingField* field = columns.fields[column];
-    if (field == nullptr) {
-      continue;
-    }
-    std::string problem;
-    if (!SetField(row.listing, *field, cell(column), problem)) {
-      row.errorField = field->name;
-      row.error = problem;
-    }
-  }
-  if (columns.pictureList) {
-    for (const std::string_view link : LinesOf(cell(*columns.pictureList))) {
-      row.listing.PictureLinks.push_back(SystemTextFromUtf8(link));
-    }
-  }
-  for (const auto& [number, column] : columns.pictureNumbers) {
-    if (!cell(column).empty()) {
-      row.listing.PictureLinks.push_back(SystemTextFromUtf8(cell(column)));
+    if (const ListingField* field = columns.fields[column]) {
+      row.error = CellProblem(*field, CellOf(record, column));
+      if (!row.error.empty()) {
+        row.errorField = field->name;
+      }
     }
   }
   return row;
 }
 
-// Below this many rows a table is made on one thread.
-constexpr std::size_t kRowsPerThread = 1000;
-
-// The rows of the records under the header (records[0]), in order. A large table is made on
-// several threads at once, each filling the places of a stretch of the records: checking and
-// copying the values takes longer than splitting the text into cells.
-std::vector<TableRow> RowsOf(const std::vector<CsvRecord>& records, const Columns& columns) {
-  const std::size_t count = records.size() - 1;
-  const std::size_t threads = std::clamp<std::size_t>(
-      std::min<std::size_t>(std::thread::hardware_concurrency(), count / kRowsPerThread), 1, 64);
-  std::vector<TableRow> rows(count);
-  std::vector<char> blank(count, 0);
-  const auto make = [&](std::size_t stretch) {
-    const std::size_t begin = count * stretch / threads;
-    const std::size_t end = count * (stretch + 1) / threads;
-    for (std::size_t place = begin; place < end; ++place) {
-      if (std::optional<TableRow> row = RowOf(records[place + 1], place + 1, columns)) {
-        rows[place] = std::move(*row);
-      } else {
-        blank[place] = 1;
-      }
+// The picture links of the record into `links`, whose texts' memory is used again.
+void PutLinks(const CsvRecord& record, const Columns& columns, std::vector<std::string>& links) {
+  std::size_t count = 0;
+  const auto add = [&](std::string_view link) {
+    if (count == links.size()) {
+      links.emplace_back();
     }
+    AssignSystemText(links[count++], link);
   };
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t stretch = 1; stretch < threads; ++stretch) {
-      helpers.emplace_back(make, stretch);
-    }
-    make(0);
+  if (columns.pictureList) {
+    ForEachLine(CellOf(record, *columns.pictureList), add);
   }
-  // The blank rows' places go.
-  std::size_t kept = 0;
-  for (std::size_t place = 0; place < count; ++place) {
-    if (blank[place] == 0) {
-      if (kept != place) {
-        rows[kept] = std::move(rows[place]);
-      }
-      ++kept;
+  for (const auto& [number, column] : columns.pictureNumbers) {
+    if (const std::string_view link = CellOf(record, column); !link.empty()) {
+      add(link);
     }
   }
-  rows.resize(kept);
+  links.resize(count);
+}
+
+// Puts the values of a record that RowOf found well into the listing, in place of all it held.
+void FillListing(const CsvRecord& record, const Columns& columns, TListing& listing) {
+  ClearListing(listing);
+  for (std::size_t column = 0; column < columns.fields.size(); ++column) {
+    if (const ListingField* field = columns.fields[column]) {
+      PutField(listing, *field, CellOf(record, column));
+    }
+  }
+  PutLinks(record, columns, listing.PictureLinks);
+}
+
+// The rows of the records under the header (records[0]), in order, without the blank ones.
+std::vector<TableRow> RowsOf(const std::vector<CsvRecord>& records, const Columns& columns) {
+  std::vector<TableRow> rows;
+  rows.reserve(records.size() - 1);
+  for (std::size_t number = 1; number < records.size(); ++number) {
+    if (std::optional<TableRow> row = RowOf(records[number], number, columns)) {
+      rows.push_back(std::move(*row));
+    }
+  }
   return rows;
 }
 
+// The file name text a listing file's listing gives for the field `nameColumn`, known or not.
+std::string NameOf(const ListingEntry& entry, const std::string& nameColumn) {
+  std::string name;
+  for (const auto& [field, value] : entry.otherFields) {
+    if (field == nameColumn &&
+        (value.kind() == json::Kind::kString || value.kind() == json::Kind::kNumber)) {
+      name = value.text();
+    }
+  }
+  const TListing& l = entry.listing;
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"ItemName", &l.ItemName},       {"Shipping", &l.Shipping},
+      {"Condition", &l.Condition},     {"EMailAddress", &l.EMailAddress},
+      {"AuctionsUrl", &l.AuctionsUrl}, {"ImageUrl", &l.ImageUrl}};
+  for (const auto& [field, value] : texts) {
+    if (nameColumn == field) {
+      name = Utf8FromSystemText(*value);
+    }
+  }
+  return name;
+}
+
+// A CSV table's text and records; row number n is record n, under the header.
+struct CsvSource final : ListingTable::Source {
+  explicit CsvSource(std::string tableBytes) : bytes(std::move(tableBytes)) {}
+  void Fill(std::size_t row, TListing& listing) const override {
+    FillListing(csv.records[row], columns, listing);
+  }
+  std::string bytes;      // as read
+  std::string converted;  // the text, when the bytes are not UTF-8 as they are
+  CsvTable csv;           // views of `bytes` or `converted`
+  Columns columns;
+};
+
+// The listings of a listing file; row number n is listings[n - 1].
+struct JsonSource final : ListingTable::Source {
+  void Fill(std::size_t row, TListing& listing) const override { listing = listings[row - 1]; }
+  std::vector<TListing> listings;
+};
+
 }  // namespace
 
-ListingTable ListingsFromCsv(std::string_view bytes, const std::string& nameColumn) {
-  std::string converted;
-  const CsvTable csv = ParseCsv(TableText(bytes, converted));
-  const std::vector<CsvRecord>& records = csv.records;
+ListingTable::ListingTable(std::shared_ptr<const Source> source) : source_(std::move(source)) {}
+
+void ListingTable::Fill(std::size_t index, TListing& listing) const {
+  source_->Fill(rows[index].row, listing);
+}
+
+TListing ListingTable::Listing(std::size_t index) const {
+  TListing listing;
+  Fill(index, listing);
+  return listing;
+}
+
+ListingTable ListingsFromCsv(std::string bytes, const std::string& nameColumn) {
+  auto source = std::make_shared<CsvSource>(std::move(bytes));
+  source->csv = ParseCsv(TableText(source->bytes, source->converted));
+  const std::vector<CsvRecord>& records = source->csv.records;
   if (records.empty()) {
     throw json::Error({}, "the table is empty: it has no header row");
   }
-  const Columns columns = ReadHeader(records.front(), nameColumn);
-  ListingTable table;
-  table.unusedColumns = columns.unused;
-  table.rows = RowsOf(records, columns);
+  source->columns = ReadHeader(records.front(), nameColumn);
+  ListingTable table(source);
+  table.unusedColumns = source->columns.unused;
+  table.rows = RowsOf(records, source->columns);
   return table;
 }
 
 ListingTable ListingsFromJson(std::string_view bytes, const std::string& nameColumn) {
   std::vector<ListingEntry> entries = ParseListings(bytes);
-  ListingTable table;
+  auto source = std::make_shared<JsonSource>();
+  ListingTable table(source);
   for (std::size_t index = 0; index < entries.size(); ++index) {
     TableRow row;
     row.row = index + 1;
-    row.listing = std::move(entries[index].listing);
     if (!nameColumn.empty()) {
-      for (const auto& [name, value] : entries[index].otherFields) {
-        if (name == nameColumn &&
-            (value.kind() == json::Kind::kString || value.kind() == json::Kind::kNumber)) {
-          row.name = value.text();
-        }
-      }
-      const TListing& l = row.listing;
-      const std::pair<const char*, const std::string*> texts[] = {
-          {"ItemName", &l.ItemName},       {"Shipping", &l.Shipping},
-          {"Condition", &l.Condition},     {"EMailAddress", &l.EMailAddress},
-          {"AuctionsUrl", &l.AuctionsUrl}, {"ImageUrl", &l.ImageUrl}};
-      for (const auto& [field, value] : texts) {
-        if (nameColumn == field) {
-          row.name = Utf8FromSystemText(*value);
-        }
-      }
+      row.name = NameOf(entries[index], nameColumn);
     }
+    source->listings.push_back(std::move(entries[index].listing));
     table.rows.push_back(std::move(row));
   }
   return table;

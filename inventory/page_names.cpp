@@ -95,6 +95,7 @@ std::vector<std::string> PageFileNames(const std::vector<std::string>& wanted,
   std::vector<std::string> names;
   names.reserve(wanted.size());
   std::unordered_set<std::string> taken;
+  taken.reserve(wanted.size());
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     std::string base = SafeFileNamePart(wanted[i]);
     if (base.empty()) {

@@ -16,6 +16,8 @@ namespace bidquill {
 
 // `utf8` must be well-formed UTF-8, as the readers of listing files and tables give it.
 std::string SystemTextFromUtf8(std::string_view utf8);
+// As SystemTextFromUtf8, into `text`, whose memory is used again where it is large enough.
+void AssignSystemText(std::string& text, std::string_view utf8);
 std::string Utf8FromSystemText(std::string_view text);
 
 }  // namespace bidquill

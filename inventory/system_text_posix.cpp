@@ -8,6 +8,10 @@ std::string SystemTextFromUtf8(std::string_view utf8) {
   return std::string(utf8);
 }
 
+void AssignSystemText(std::string& text, std::string_view utf8) {
+  text.assign(utf8);
+}
+
 std::string Utf8FromSystemText(std::string_view text) {
   return ValidUtf8(text);
 }

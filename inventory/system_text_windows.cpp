@@ -37,6 +37,10 @@ std::string SystemTextFromUtf8(std::string_view utf8) {
   return Narrow(Wide(utf8, CP_UTF8), CP_ACP);
 }
 
+void AssignSystemText(std::string& text, std::string_view utf8) {
+  text = SystemTextFromUtf8(utf8);
+}
+
 std::string Utf8FromSystemText(std::string_view text) {
   return Narrow(Wide(text, CP_ACP), CP_UTF8);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "inventory/csv.h"
@@ -92,7 +93,7 @@ TEST(ListingTableTest, HeaderNamesTheFields) {
       "Clock,,,,,,,\r\n",
       "");
   ASSERT_EQ(table.rows.size(), 2u);
-  const TListing& lamp = table.rows[0].listing;
+  const TListing lamp = table.Listing(0);
   EXPECT_EQ(table.rows[0].row, 1u);
   EXPECT_EQ(lamp.ItemName, "Lamp");
   EXPECT_EQ(lamp.Description, "line 1\r\nline 2\r\nline 3");
@@ -101,8 +102,8 @@ TEST(ListingTableTest, HeaderNamesTheFields) {
   EXPECT_FALSE(lamp.UseBackgroundImage);
   EXPECT_EQ(lamp.BgColorCode, "#FF00AA");
   EXPECT_EQ(lamp.TemplatePath, "t.html");
-  EXPECT_EQ(table.rows[1].listing.ItemName, "Clock");
-  EXPECT_TRUE(table.rows[1].listing.PictureLinks.empty());
+  EXPECT_EQ(table.Listing(1).ItemName, "Clock");
+  EXPECT_TRUE(table.Listing(1).PictureLinks.empty());
   EXPECT_EQ(table.unusedColumns, std::vector<std::string>{"Notes"});
 }
 
@@ -112,7 +113,7 @@ TEST(ListingTableTest, NumberedPictureColumnsGoInTheirNumbersOrder) {
       "a,ten.jpg,,one.jpg\n",
       "");
   ASSERT_EQ(table.rows.size(), 1u);
-  EXPECT_EQ(table.rows[0].listing.PictureLinks, (std::vector<std::string>{"one.jpg", "ten.jpg"}));
+  EXPECT_EQ(table.Listing(0).PictureLinks, (std::vector<std::string>{"one.jpg", "ten.jpg"}));
 }
 
 TEST(ListingTableTest, RowWithAWrongValueIsMarkedAndTheOthersAreRead) {
@@ -133,10 +134,11 @@ TEST(ListingTableTest, RowWithAWrongValueIsMarkedAndTheOthersAreRead) {
   EXPECT_NE(table.rows[2].error.find("4 cells"), std::string::npos);
   EXPECT_EQ(table.rows[3].row, 5u);
   EXPECT_TRUE(table.rows[3].error.empty());
-  EXPECT_EQ(table.rows[3].listing.TextColorCode, "#123456");
+  EXPECT_EQ(table.Listing(3).TextColorCode, "#123456");
 }
 
-// A large table is read in stretches: every row keeps its place and number across them.
+// Every row keeps its place and number across the blank rows left out, and its listing is its
+// own when one listing is filled with row after row, as a thread that builds pages fills it.
 TEST(ListingTableTest, LargeTableKeepsItsOrder) {
   std::string text = "ItemName\n";
   constexpr int kRows = 5000;
@@ -146,11 +148,49 @@ TEST(ListingTableTest, LargeTableKeepsItsOrder) {
   const ListingTable table = ListingsFromCsv(text, "");
   ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(kRows - kRows / 7));
   std::size_t expected = 1;
-  for (const TableRow& row : table.rows) {
+  TListing listing;
+  for (std::size_t index = 0; index < table.rows.size(); ++index) {
     expected += expected % 7 == 0 ? 1 : 0;
-    ASSERT_EQ(row.row, expected);
-    ASSERT_EQ(row.listing.ItemName, "item " + std::to_string(expected));
+    ASSERT_EQ(table.rows[index].row, expected);
+    table.Fill(index, listing);
+    ASSERT_EQ(listing.ItemName, "item " + std::to_string(expected));
     ++expected;
+  }
+}
+
+// Every value of a listing, to compare two.
+auto ValuesOf(const TListing& l) {
+  return std::tie(l.ItemName, l.Description, l.Shipping, l.Condition, l.EMailAddress,
+                  l.PictureLinks, l.AuctionsUrl, l.BgColorCode, l.TextColorCode, l.LinkColorCode,
+                  l.UseBackgroundImage, l.BackgroundImage, l.ShowImage, l.ImageUrl, l.TemplatePath);
+}
+
+// A listing filled with one row after another holds nothing of the rows before: a row with fewer
+// links, empty cells or missing trailing cells gets exactly what a fresh listing would.
+TEST(ListingTableTest, FilledListingHoldsOnlyItsRowsValues) {
+  const std::string header =
+      "ItemName,Description,PictureLinks,ShowImage,UseBackgroundImage,BgColorCode,"
+      "BackgroundImage,TemplatePath\n";
+  const std::string full = "Lamp,\"a\nb\",\"1.jpg\n2.jpg\n3.jpg\",yes,x,#ffffff,p.gif,t.html\n";
+  const std::string sparse = "Clock,,one.jpg,,,,,\n";
+  const std::string cut = "Vase\n";  // the record ends before the other columns
+  for (const std::string& json : {std::string(), std::string(".json")}) {
+    SCOPED_TRACE(json);
+    const ListingTable table = json.empty()
+                                   ? ListingsFromCsv(header + full + sparse + cut + full, "")
+                                   : ListingsFromJson(
+                                         R"([{"Version": 1, "ItemName": "Lamp", "ShowImage": true,
+                                             "PictureLinks": ["1.jpg", "2.jpg"]},
+                                            {"Version": 1, "ItemName": "Clock"}])",
+                                         "");
+    TListing reused;
+    for (std::size_t index = 0; index < table.rows.size(); ++index) {
+      SCOPED_TRACE(index);
+      table.Fill(index, reused);
+      const TListing fresh = table.Listing(index);
+      EXPECT_TRUE(ValuesOf(reused) == ValuesOf(fresh));
+    }
+    EXPECT_EQ(table.Listing(1).ItemName, "Clock");
   }
 }
 
@@ -188,8 +228,8 @@ TEST(ListingTableTest, NameColumnOfATableAndOfAListingFile) {
   const ListingTable byField =
       ListingsFromCsv("ItemName,PictureLinks1\nLamp,a.jpg\n", "PictureLinks1");
   EXPECT_EQ(byField.rows[0].name, "a.jpg");
-  EXPECT_EQ(byField.rows[0].listing.PictureLinks, std::vector<std::string>{"a.jpg"});
-  EXPECT_EQ(ListingsFromCsv("ItemName\nLamp\n", "itemname").rows[0].listing.ItemName, "Lamp");
+  EXPECT_EQ(byField.Listing(0).PictureLinks, std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(ListingsFromCsv("ItemName\nLamp\n", "itemname").Listing(0).ItemName, "Lamp");
 
   const std::string json =
       R"([{"Version": 1, "SKU": 17, "ItemName": "Lamp"}, {"Version": 1, "ItemName": "Clock"}])";
