@@ -68,12 +68,13 @@ const TreeBuilder::NameFacts& TreeBuilder::AddName(std::string_view name, std::u
   NameFacts facts;
   // One key for each namespace, in a row.
   facts.base = static_cast<std::uint32_t>(positions_.size());
-  positions_.resize(positions_.size() + 3);
+  positions_.resize(positions_.size() + kKeysPerName);
   facts.breaksOut = BreaksOutOfForeignContent(name, false);
   facts.font = !facts.breaksOut && BreaksOutOfForeignContent(name, true);
   facts.svg = AsForeignOf(Namespace::kSvg, name);
   facts.math = AsForeignOf(Namespace::kMath, name);
   names_[slot] = {std::string(name), head, facts};
+  namesInOrder_.emplace_back(name);
   if (++nameCount_ * 2 > names_.size()) {
     // Half full: twice the slots, each name placed anew.
     std::vector<NameSlot> old(names_.size() * 2);
@@ -155,6 +156,14 @@ void TreeBuilder::PopTo(std::size_t size) {
 bool TreeBuilder::CurrentNodeIs(std::string_view name) const {
   return !stack_.empty() && stack_.back().ns == Namespace::kHtml &&
          stack_.back().key < kKnownElements && Is(KnownElementName(stack_.back().key), name);
+}
+
+bool TreeBuilder::CurrentForeignNodeIs(std::string_view name) const {
+  if (stack_.empty() || stack_.back().ns == Namespace::kHtml) {
+    return false;
+  }
+  // The keys of the names added follow the known HTML elements, one for each namespace.
+  return Is(namesInOrder_[(stack_.back().key - kKnownElements) / kKeysPerName], name);
 }
 
 // Whether a start tag is placed by the HTML rules although the current node is foreign.
@@ -253,6 +262,10 @@ void TreeBuilder::ForeignEndTag(std::string_view name) {
       PopTo(stack_.size() - 1);
     }
     HtmlEndTag(name);
+    return;
+  }
+  if (CurrentForeignNodeIs(name)) {
+    PopTo(stack_.size() - 1);
     return;
   }
   // The nearest foreign element of that name above every HTML element, else the HTML rules.

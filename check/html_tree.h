@@ -71,6 +71,7 @@ class TreeBuilder {
   };
 
   static constexpr std::uint32_t kNone = UINT32_MAX;
+  static constexpr std::uint32_t kKeysPerName = 3;  // one for each namespace
 
   // What a name makes of an element in one foreign namespace.
   struct AsForeign {
@@ -110,6 +111,8 @@ class TreeBuilder {
   void PopTo(std::size_t size);
   // Whether the current node is the known HTML element of that name.
   bool CurrentNodeIs(std::string_view name) const;
+  // Whether the current node is a foreign element of that name.
+  bool CurrentForeignNodeIs(std::string_view name) const;
   bool HtmlRulesApply(std::string_view name) const;
   Placement HtmlStartTag(std::string_view name, const TagFacts& facts);
   Placement ForeignStartTag(std::string_view name, const TagFacts& facts);
@@ -127,6 +130,9 @@ class TreeBuilder {
     NameFacts facts;
   };
   std::vector<NameSlot> names_ = std::vector<NameSlot>(64);
+  // The names of the table in the order they were added, so that a key tells its name: most end
+  // tags in foreign content close the current node, which is seen without a look-up.
+  std::vector<std::string> namesInOrder_;
   std::size_t nameCount_ = 0;
   // Per key (the known HTML elements first): the stack indexes of its elements, ascending.
   std::vector<std::vector<std::uint32_t>> positions_ =
