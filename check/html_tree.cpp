@@ -34,6 +34,8 @@ std::uint32_t NameHash(std::string_view name, std::uint64_t head) {
 
 }  // namespace
 
+TreeBuilder::TreeBuilder() : svg_(Named("svg")), math_(Named("math")) {}
+
 // What a start tag of the name does in a foreign namespace.
 TreeBuilder::AsForeign TreeBuilder::AsForeignOf(Namespace ns, std::string_view name) {
   return {IntegrationOf(ns, name, false), IntegrationOf(ns, name, true), IsScopeBoundary(ns, name),
@@ -216,10 +218,11 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
   }
   KnownElement known = KnownHtmlElement(name);
   if (known.number == kKnownElements) {
-    if (Is(name, "svg") || Is(name, "math")) {
-      const Namespace ns = Is(name, "svg") ? Namespace::kSvg : Namespace::kMath;
+    const bool svg = Is(name, "svg");
+    if (svg || Is(name, "math")) {
+      const Namespace ns = svg ? Namespace::kSvg : Namespace::kMath;
       if (!facts.selfClosing) {
-        PushForeign(ns, Named(name), false);
+        PushForeign(ns, svg ? svg_ : math_, false);
       }
       return {true, ns, name, TextState::kData};
     }

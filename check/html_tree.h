@@ -42,6 +42,8 @@ struct Placement {
 
 class TreeBuilder {
  public:
+  TreeBuilder();
+
   // Defined here, so that the common case, HTML content, costs no further call.
   Placement StartTag(std::string_view name, const TagFacts& facts) {
     return InForeignContent() ? ForeignStartTag(name, facts) : HtmlStartTag(name, facts);
@@ -142,6 +144,9 @@ class TreeBuilder {
   bool framesetOk_ = true;
   bool inFrameset_ = false;
   std::size_t framesetDepth_ = 0;
+  // The roots of foreign content, added first: their start tags are placed without a look-up.
+  NameFacts svg_;
+  NameFacts math_;
 };
 
 }  // namespace bidquill::html
