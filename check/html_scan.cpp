@@ -353,9 +353,16 @@ class Scanner {
     return !seen_.emplace(name).second;
   }
 
-  // The attributes as the element keeps them, with their names.
+  // The attributes as the element keeps them, with their names. Most tags have none: that is
+  // told without a call.
   static void NameAttributes(Tag& tag) {
     tag.attributes.clear();
+    if (!tag.read.empty()) {
+      NameEachAttribute(tag);
+    }
+  }
+
+  static void NameEachAttribute(Tag& tag) {
     for (const Tag::Read& read : tag.read) {
       HtmlAttribute attribute = read.attribute;
       attribute.name = NameOf(tag, read);
