@@ -36,7 +36,6 @@ std::uint32_t NameHash(std::string_view name, std::uint64_t head) {
 
 TreeBuilder::TreeBuilder() : svg_(Named("svg")), math_(Named("math")) {}
 
-// What a start tag of the name does in a foreign namespace.
 TreeBuilder::AsForeign TreeBuilder::AsForeignOf(Namespace ns, std::string_view name) {
   return {IntegrationOf(ns, name, false), IntegrationOf(ns, name, true), IsScopeBoundary(ns, name),
           ns == Namespace::kMath && Is(name, "annotation-xml")};

@@ -93,6 +93,7 @@ class TreeBuilder {
     AsForeign math;
   };
 
+  // What a start tag of the name does in a foreign namespace.
   static AsForeign AsForeignOf(Namespace ns, std::string_view name);
   // The slot of the name in the table, or the empty slot its look-up ends at.
   std::size_t SlotOf(std::string_view name, std::uint64_t head) const;
@@ -123,9 +124,9 @@ class TreeBuilder {
   void HtmlEndTag(std::string_view name);
 
   std::vector<Entry> stack_;
-  // For each name of a foreign element or of an HTML element that is no known one, its facts
-  // and first key (one for each namespace), in an open-addressing table of a power of two slots,
-  // at most half full.
+  // For each name of a start tag in foreign content or of an HTML element that is no known one,
+  // its facts and first key (one for each namespace), in an open-addressing table of a power of two
+  // slots, at most half full.
   struct NameSlot {
     std::string name;
     std::uint64_t head = 0;
