@@ -158,6 +158,11 @@ void DecodedText::Copy() {
 }
 
 void DecodedText::Append(std::string_view raw, std::size_t base, References references) {
+  if (!copied_ && raw_.empty()) {
+    // Nothing before it: the piece is read in place, unless it needs decoding.
+    Decode(raw, base, references);
+    return;
+  }
   if (!copied_) {
     Copy();
   }

@@ -115,6 +115,12 @@ class Scanner {
  private:
   bool AtEnd() const { return at_ >= page_.size(); }
 
+  // The page's bytes from `from` to `to`, both within it: made without the check that substr
+  // makes, since it is made for every attribute value.
+  std::string_view Span(std::size_t from, std::size_t to) const {
+    return {page_.data() + from, to - from};
+  }
+
   // The offset of the next `c` from `from`, or npos. Markup puts most of what is looked for a few
   // bytes on (the next tag, a value's closing quote): the next eight bytes are looked at as one
   // word before a call to a search.
@@ -236,7 +242,7 @@ class Scanner {
   }
 
   static std::string_view NameOf(const Tag& tag, const Tag::Read& read) {
-    return read.copied ? std::string_view(tag.names).substr(read.nameStart, read.nameLength)
+    return read.copied ? std::string_view(tag.names.data() + read.nameStart, read.nameLength)
                        : read.inPage;
   }
 
@@ -322,7 +328,7 @@ class Scanner {
         at_ = page_.size();
         return false;
       }
-      attribute.value = page_.substr(attribute.valueAt, close - attribute.valueAt);
+      attribute.value = Span(attribute.valueAt, close);
       at_ = attribute.end = close + 1;
       return true;
     }
@@ -332,7 +338,7 @@ class Scanner {
       ++at;
     }
     at_ = at;
-    attribute.value = page_.substr(attribute.valueAt, at_ - attribute.valueAt);
+    attribute.value = Span(attribute.valueAt, at_);
     attribute.end = at_;
     return true;
   }
@@ -353,9 +359,16 @@ class Scanner {
     return !seen_.emplace(name).second;
   }
 
-  // The attributes as the element keeps them, with their names.
+  // The attributes as the element keeps them, with their names. Most tags have none: that is
+  // told without a call.
   static void NameAttributes(Tag& tag) {
     tag.attributes.clear();
+    if (!tag.read.empty()) {
+      NameEachAttribute(tag);
+    }
+  }
+
+  static void NameEachAttribute(Tag& tag) {
     for (const Tag::Read& read : tag.read) {
       HtmlAttribute attribute = read.attribute;
       attribute.name = NameOf(tag, read);

@@ -4,7 +4,6 @@
 // without regard to case.
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -64,13 +63,6 @@ constexpr std::uint64_t WordOf(std::string_view text) {
     return 0;
   }
   return byte(0) | byte(size / 2) << (8 * (size / 2)) | byte(size - 1) << (8 * (size - 1));
-}
-
-// Whether `name` is one of `names`.
-template <std::size_t N>
-bool IsOneOf(const std::array<std::string_view, N>& names, std::string_view name) {
-  return std::any_of(names.begin(), names.end(),
-                     [name](std::string_view n) { return Is(n, name); });
 }
 
 }  // namespace bidquill::html

@@ -34,49 +34,73 @@ std::uint32_t NameHash(std::string_view name, std::uint64_t head) {
 
 }  // namespace
 
-std::uint32_t TreeBuilder::BaseOf(std::string_view name, bool add) {
-  const std::uint64_t head = WordOf(name);
+TreeBuilder::TreeBuilder() : svg_(Named("svg")), math_(Named("math")) {}
+
+TreeBuilder::AsForeign TreeBuilder::AsForeignOf(Namespace ns, std::string_view name) {
+  return {IntegrationOf(ns, name, false), IntegrationOf(ns, name, true), IsScopeBoundary(ns, name),
+          ns == Namespace::kMath && Is(name, "annotation-xml")};
+}
+
+std::size_t TreeBuilder::SlotOf(std::string_view name, std::uint64_t head) const {
   const std::size_t mask = names_.size() - 1;
   std::size_t slot = NameHash(name, head) & mask;
-  for (; names_[slot].base != kNone; slot = (slot + 1) & mask) {
+  for (; names_[slot].facts.base != kNone; slot = (slot + 1) & mask) {
     const NameSlot& entry = names_[slot];
     if (entry.head == head && entry.name.size() == name.size() &&
         (name.size() <= 8 || Is(entry.name, name))) {
-      return entry.base;
+      return slot;
     }
   }
-  return add ? AddName(name, head, slot) : kNone;
+  return slot;
 }
 
-std::uint32_t TreeBuilder::AddName(std::string_view name, std::uint64_t head, std::size_t slot) {
+std::uint32_t TreeBuilder::BaseOf(std::string_view name) const {
+  return names_[SlotOf(name, WordOf(name))].facts.base;
+}
+
+const TreeBuilder::NameFacts& TreeBuilder::Named(std::string_view name) {
+  const std::uint64_t head = WordOf(name);
+  const std::size_t slot = SlotOf(name, head);
+  return names_[slot].facts.base != kNone ? names_[slot].facts : AddName(name, head, slot);
+}
+
+const TreeBuilder::NameFacts& TreeBuilder::AddName(std::string_view name, std::uint64_t head,
+                                                   std::size_t slot) {
+  NameFacts facts;
   // One key for each namespace, in a row.
-  const auto base = static_cast<std::uint32_t>(positions_.size());
-  positions_.resize(positions_.size() + 3);
-  names_[slot] = {std::string(name), head, base};
+  facts.base = static_cast<std::uint32_t>(positions_.size());
+  positions_.resize(positions_.size() + kKeysPerName);
+  facts.breaksOut = BreaksOutOfForeignContent(name, false);
+  facts.font = !facts.breaksOut && BreaksOutOfForeignContent(name, true);
+  facts.svg = AsForeignOf(Namespace::kSvg, name);
+  facts.math = AsForeignOf(Namespace::kMath, name);
+  names_[slot] = {std::string(name), head, facts};
+  namesInOrder_.emplace_back(name);
   if (++nameCount_ * 2 > names_.size()) {
     // Half full: twice the slots, each name placed anew.
     std::vector<NameSlot> old(names_.size() * 2);
     old.swap(names_);
     for (NameSlot& entry : old) {
-      if (entry.base != kNone) {
+      if (entry.facts.base != kNone) {
         std::size_t at = NameHash(entry.name, entry.head) & (names_.size() - 1);
-        while (names_[at].base != kNone) {
+        while (names_[at].facts.base != kNone) {
           at = (at + 1) & (names_.size() - 1);
         }
         names_[at] = std::move(entry);
       }
     }
+    return names_[SlotOf(name, head)].facts;
   }
-  return base;
+  return names_[slot].facts;
 }
 
-std::uint32_t TreeBuilder::KeyOf(Namespace ns, std::string_view name, bool add) {
+std::uint32_t TreeBuilder::KeyOf(Namespace ns, std::string_view name) const {
   if (ns == Namespace::kHtml) {
     if (const KnownElement known = KnownHtmlElement(name); known.number < kKnownElements) {
       return known.number;
     }
   }
-  const std::uint32_t base = BaseOf(name, add);
+  const std::uint32_t base = BaseOf(name);
   return base == kNone ? kNone : base + static_cast<std::uint32_t>(ns);
 }
 
@@ -84,8 +108,8 @@ std::uint32_t TreeBuilder::TopmostOfKey(std::uint32_t key) const {
   return key == kNone || positions_[key].empty() ? kNone : positions_[key].back();
 }
 
-std::uint32_t TreeBuilder::Topmost(Namespace ns, std::string_view name) {
-  return TopmostOfKey(KeyOf(ns, name, false));
+std::uint32_t TreeBuilder::Topmost(Namespace ns, std::string_view name) const {
+  return TopmostOfKey(KeyOf(ns, name));
 }
 
 void TreeBuilder::PushHtml(std::string_view name, KnownElement known) {
@@ -93,14 +117,15 @@ void TreeBuilder::PushHtml(std::string_view name, KnownElement known) {
     PushEntry({known.number, Namespace::kHtml, Integration::kNone,
                (known.kinds & kScopeBoundary) != 0, false});
   } else {
-    PushEntry({BaseOf(name, true) + static_cast<std::uint32_t>(Namespace::kHtml), Namespace::kHtml,
+    PushEntry({Named(name).base + static_cast<std::uint32_t>(Namespace::kHtml), Namespace::kHtml,
                Integration::kNone, false, false});
   }
 }
 
-void TreeBuilder::PushForeign(Namespace ns, std::string_view name, Integration integration) {
-  PushEntry({BaseOf(name, true) + static_cast<std::uint32_t>(ns), ns, integration,
-             IsScopeBoundary(ns, name), ns == Namespace::kMath && Is(name, "annotation-xml")});
+void TreeBuilder::PushForeign(Namespace ns, const NameFacts& named, bool htmlEncoding) {
+  const AsForeign& as = ns == Namespace::kSvg ? named.svg : named.math;
+  PushEntry({named.base + static_cast<std::uint32_t>(ns), ns,
+             htmlEncoding ? as.withHtmlEncoding : as.integration, as.boundary, as.annotationXml});
 }
 
 void TreeBuilder::PushEntry(Entry entry) {
@@ -134,6 +159,14 @@ bool TreeBuilder::CurrentNodeIs(std::string_view name) const {
          stack_.back().key < kKnownElements && Is(KnownElementName(stack_.back().key), name);
 }
 
+bool TreeBuilder::CurrentForeignNodeIs(std::string_view name) const {
+  if (stack_.empty() || stack_.back().ns == Namespace::kHtml) {
+    return false;
+  }
+  // The keys of the names added follow the known HTML elements, one for each namespace.
+  return Is(namesInOrder_[(stack_.back().key - kKnownElements) / kKeysPerName], name);
+}
+
 // Whether a start tag is placed by the HTML rules although the current node is foreign.
 bool TreeBuilder::HtmlRulesApply(std::string_view name) const {
   const Entry& top = stack_.back();
@@ -147,7 +180,8 @@ Placement TreeBuilder::ForeignStartTag(std::string_view name, const TagFacts& fa
   if (HtmlRulesApply(name)) {
     return HtmlStartTag(name, facts);
   }
-  if (BreaksOutOfForeignContent(name, facts.fontWithPresentation)) {
+  const NameFacts& named = Named(name);
+  if (named.breaksOut || (named.font && facts.fontWithPresentation)) {
     while (InForeignContent() && stack_.back().integration == Integration::kNone) {
       PopTo(stack_.size() - 1);
     }
@@ -155,7 +189,7 @@ Placement TreeBuilder::ForeignStartTag(std::string_view name, const TagFacts& fa
   }
   const Namespace ns = stack_.back().ns;
   if (!facts.selfClosing) {
-    PushForeign(ns, name, IntegrationOf(ns, name, facts.htmlEncoding));
+    PushForeign(ns, named, facts.htmlEncoding);
   }
   return {true, ns, name, TextState::kData};
 }
@@ -183,10 +217,11 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
   }
   KnownElement known = KnownHtmlElement(name);
   if (known.number == kKnownElements) {
-    if (Is(name, "svg") || Is(name, "math")) {
-      const Namespace ns = Is(name, "svg") ? Namespace::kSvg : Namespace::kMath;
+    const bool svg = Is(name, "svg");
+    if (svg || Is(name, "math")) {
+      const Namespace ns = svg ? Namespace::kSvg : Namespace::kMath;
       if (!facts.selfClosing) {
-        PushForeign(ns, name, Integration::kNone);
+        PushForeign(ns, svg ? svg_ : math_, false);
       }
       return {true, ns, name, TextState::kData};
     }
@@ -231,8 +266,12 @@ void TreeBuilder::ForeignEndTag(std::string_view name) {
     HtmlEndTag(name);
     return;
   }
+  if (CurrentForeignNodeIs(name)) {
+    PopTo(stack_.size() - 1);
+    return;
+  }
   // The nearest foreign element of that name above every HTML element, else the HTML rules.
-  const std::uint32_t base = BaseOf(name, false);
+  const std::uint32_t base = BaseOf(name);
   const std::uint32_t svg =
       base == kNone ? kNone : TopmostOfKey(base + static_cast<std::uint32_t>(Namespace::kSvg));
   const std::uint32_t math =

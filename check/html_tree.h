@@ -42,6 +42,8 @@ struct Placement {
 
 class TreeBuilder {
  public:
+  TreeBuilder();
+
   // Defined here, so that the common case, HTML content, costs no further call.
   Placement StartTag(std::string_view name, const TagFacts& facts) {
     return InForeignContent() ? ForeignStartTag(name, facts) : HtmlStartTag(name, facts);
@@ -71,22 +73,49 @@ class TreeBuilder {
   };
 
   static constexpr std::uint32_t kNone = UINT32_MAX;
+  static constexpr std::uint32_t kKeysPerName = 3;  // one for each namespace
 
-  std::uint32_t BaseOf(std::string_view name, bool add);
-  // Gives a name that is not in the table its keys, in the empty slot its look-up ended at.
-  std::uint32_t AddName(std::string_view name, std::uint64_t head, std::size_t slot);
-  std::uint32_t KeyOf(Namespace ns, std::string_view name, bool add);
+  // What a name makes of an element in one foreign namespace.
+  struct AsForeign {
+    Integration integration = Integration::kNone;
+    Integration withHtmlEncoding = Integration::kNone;  // with an HTML encoding attribute
+    bool boundary = false;
+    bool annotationXml = false;
+  };
+  // What the tree builder knows of a name it has seen: its first key, and what a start tag of it
+  // does in foreign content, worked out when the name is added, so that a foreign start tag
+  // costs one look-up of its name.
+  struct NameFacts {
+    std::uint32_t base = kNone;
+    bool breaksOut = false;  // leaves foreign content
+    bool font = false;       // leaves it with a color, face or size attribute
+    AsForeign svg;
+    AsForeign math;
+  };
+
+  // What a start tag of the name does in a foreign namespace.
+  static AsForeign AsForeignOf(Namespace ns, std::string_view name);
+  // The slot of the name in the table, or the empty slot its look-up ends at.
+  std::size_t SlotOf(std::string_view name, std::uint64_t head) const;
+  std::uint32_t BaseOf(std::string_view name) const;
+  // The facts of a name, added to the table when it is not yet there; valid until the next name
+  // is added.
+  const NameFacts& Named(std::string_view name);
+  const NameFacts& AddName(std::string_view name, std::uint64_t head, std::size_t slot);
+  std::uint32_t KeyOf(Namespace ns, std::string_view name) const;
   std::uint32_t TopmostOfKey(std::uint32_t key) const;
-  std::uint32_t Topmost(Namespace ns, std::string_view name);
+  std::uint32_t Topmost(Namespace ns, std::string_view name) const;
   // An HTML element, with the look-up of its name that the caller has made.
   void PushHtml(std::string_view name, KnownElement known);
-  void PushForeign(Namespace ns, std::string_view name, Integration integration);
+  void PushForeign(Namespace ns, const NameFacts& named, bool htmlEncoding);
   // The entry is taken by value: built field by field just before, it is then read from
   // registers rather than from memory written a byte at a time.
   void PushEntry(Entry entry);
   void PopTo(std::size_t size);
   // Whether the current node is the known HTML element of that name.
   bool CurrentNodeIs(std::string_view name) const;
+  // Whether the current node is a foreign element of that name.
+  bool CurrentForeignNodeIs(std::string_view name) const;
   bool HtmlRulesApply(std::string_view name) const;
   Placement HtmlStartTag(std::string_view name, const TagFacts& facts);
   Placement ForeignStartTag(std::string_view name, const TagFacts& facts);
@@ -95,14 +124,18 @@ class TreeBuilder {
   void HtmlEndTag(std::string_view name);
 
   std::vector<Entry> stack_;
-  // For each name that is no known HTML element, its first key (one for each namespace), in an
-  // open-addressing table of a power of two slots, at most half full.
+  // For each name of a start tag in foreign content or of an HTML element that is no known one,
+  // its facts and first key (one for each namespace), in an open-addressing table of a power of two
+  // slots, at most half full.
   struct NameSlot {
     std::string name;
     std::uint64_t head = 0;
-    std::uint32_t base = kNone;
+    NameFacts facts;
   };
   std::vector<NameSlot> names_ = std::vector<NameSlot>(64);
+  // The names of the table in the order they were added, so that a key tells its name: most end
+  // tags in foreign content close the current node, which is seen without a look-up.
+  std::vector<std::string> namesInOrder_;
   std::size_t nameCount_ = 0;
   // Per key (the known HTML elements first): the stack indexes of its elements, ascending.
   std::vector<std::vector<std::uint32_t>> positions_ =
@@ -112,6 +145,9 @@ class TreeBuilder {
   bool framesetOk_ = true;
   bool inFrameset_ = false;
   std::size_t framesetDepth_ = 0;
+  // The roots of foreign content, added first: their start tags are placed without a look-up.
+  NameFacts svg_;
+  NameFacts math_;
 };
 
 }  // namespace bidquill::html

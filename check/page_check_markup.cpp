@@ -42,10 +42,63 @@ constexpr std::array<ElementRule, 15> kActiveElements = {{
     {"base", "changes where every link of the page leads: marketplaces do not allow it"},
 }};
 
-// Attributes whose value is an address.
-constexpr std::array<std::string_view, 14> kAddressAttributes = {
-    "href",     "src",  "action", "formaction", "background", "poster", "data",
-    "codebase", "cite", "lowsrc", "dynsrc",     "longdesc",   "ping",   "xlink:href"};
+// What the check reads in an attribute, by its name; event attributes are told by their "on".
+enum class AttributeRole : std::uint8_t {
+  kOther,
+  kHttpEquiv,
+  kStyle,
+  kSourceSet,
+  kAnimatedValue,  // values, to and from: addresses when an animation changes an address
+  kAddress,
+};
+
+struct NamedRole {
+  std::string_view name;
+  AttributeRole role = AttributeRole::kOther;
+};
+
+constexpr NamedRole kAttributeRoles[] = {
+    {"http-equiv", AttributeRole::kHttpEquiv}, {"style", AttributeRole::kStyle},
+    {"srcset", AttributeRole::kSourceSet},     {"values", AttributeRole::kAnimatedValue},
+    {"to", AttributeRole::kAnimatedValue},     {"from", AttributeRole::kAnimatedValue},
+    {"href", AttributeRole::kAddress},         {"src", AttributeRole::kAddress},
+    {"action", AttributeRole::kAddress},       {"formaction", AttributeRole::kAddress},
+    {"background", AttributeRole::kAddress},   {"poster", AttributeRole::kAddress},
+    {"data", AttributeRole::kAddress},         {"codebase", AttributeRole::kAddress},
+    {"cite", AttributeRole::kAddress},         {"lowsrc", AttributeRole::kAddress},
+    {"dynsrc", AttributeRole::kAddress},       {"longdesc", AttributeRole::kAddress},
+    {"ping", AttributeRole::kAddress},         {"xlink:href", AttributeRole::kAddress},
+};
+
+// The roles by a hash of a name's first and last bytes and length, one name a slot, so that
+// each attribute of a page costs one comparison of names.
+constexpr std::size_t kRoleSlots = 64;
+
+constexpr std::size_t RoleSlotOf(std::string_view name) {
+  return (static_cast<unsigned char>(name.front()) + 19 * static_cast<unsigned char>(name.back()) +
+          name.size()) %
+         kRoleSlots;
+}
+
+constexpr std::array<NamedRole, kRoleSlots> kRolesBySlot = [] {
+  std::array<NamedRole, kRoleSlots> slots{};
+  for (const NamedRole& named : kAttributeRoles) {
+    NamedRole& slot = slots[RoleSlotOf(named.name)];
+    if (!slot.name.empty()) {
+      throw "two attribute names share a slot: change the hash";
+    }
+    slot = named;
+  }
+  return slots;
+}();
+
+AttributeRole RoleOf(std::string_view name) {
+  if (name.empty()) {
+    return AttributeRole::kOther;
+  }
+  const NamedRole& slot = kRolesBySlot[RoleSlotOf(name)];
+  return Is(slot.name, name) ? slot.role : AttributeRole::kOther;
+}
 
 std::string_view TrimAsciiWhitespace(std::string_view text) {
   while (!text.empty() && IsSpace(text.front())) {
@@ -256,17 +309,20 @@ class MarkupRules : public HtmlHandler, public css::CssHandler {
                               " runs a script: marketplaces strip it"),
             &attribute);
       }
-    } else if (element.ns == Namespace::kHtml && Is(element.name, "meta") &&
-               Is(name, "http-equiv")) {
+      return;
+    }
+    const AttributeRole role = RoleOf(name);
+    if (role == AttributeRole::kHttpEquiv && element.ns == Namespace::kHtml &&
+        Is(element.name, "meta")) {
       CheckRefresh(attribute);
-    } else if (Is(name, "style")) {
+    } else if (role == AttributeRole::kStyle) {
       decoded_.Decode(attribute.value, attribute.valueAt, html::References::kAttribute);
       CheckStyle(decoded_, element.name, "style");
-    } else if (Is(name, "srcset")) {
+    } else if (role == AttributeRole::kSourceSet) {
       CheckSourceSet(attribute);
-    } else if (animatesAddress && (Is(name, "values") || Is(name, "to") || Is(name, "from"))) {
+    } else if (role == AttributeRole::kAnimatedValue && animatesAddress) {
       CheckAnimatedAddresses(attribute);
-    } else if (html::IsOneOf(kAddressAttributes, name)) {
+    } else if (role == AttributeRole::kAddress) {
       if (attribute.value.empty()) {
         CheckEmptySetting(element.name, attribute);
       } else {

@@ -118,6 +118,11 @@ TEST(PageCheckReading, Css) {
        {"insecure-resource style  1:17", "insecure-resource style  1:41",
         "insecure-resource style  1:64", "insecure-resource style  1:100",
         "active-content style  1:122", "active-content style  1:138"}},
+      {"an SVG style's text in pieces: text, a CDATA section, text with references",
+       "<svg><style>p{background:url(http://x/a)}<![CDATA[b{c:url(http://x/b)}]]>"
+       "i{d:url(&quot;http://x/c&quot;)}</style></svg>",
+       {"insecure-resource style  1:30", "insecure-resource style  1:59",
+        "insecure-resource style  1:88"}},
       {"comments and strings are no addresses, nor data: images",
        "<style>/* url(http://x/a) */ p{content:'url(http://x/b)'}</style>"
        "<p style=\"background:url(data:text/html,x)\">",
