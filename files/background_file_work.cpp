@@ -1,7 +1,6 @@
 #include "files/background_file_work.h"
 
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -21,18 +20,49 @@ bool StartDetached(Work&& work) {
   }
 }
 
-// A flush under way on its own thread. The file stays here until the caller takes it back, or,
-// when the caller has given up waiting, is closed by the flushing thread once the flush returns.
-struct Flushing {
-  std::mutex mutex;
-  std::condition_variable_any ended;
-  bool done = false;     // guarded by mutex
-  bool givenUp = false;  // guarded by mutex
-  Status status;         // guarded by mutex
-  File file;             // guarded by mutex once the flush has returned
-};
-
 }  // namespace
+
+// What the writer and the following thread share. The thread has a descriptor of its own, which
+// it alone uses and closes, so that the writer may close or give up its own at any time.
+struct DiskFollower::Shared {
+  std::mutex mutex;
+  std::condition_variable_any changed;
+  std::uint64_t written = 0;  // guarded by mutex
+  bool flushAsked = false;    // guarded by mutex
+  bool released = false;      // guarded by mutex: the writer has gone
+  bool flushed = false;       // guarded by mutex
+  Status status;              // guarded by mutex: the flush's outcome
+  File own;                   // the thread's descriptor
+
+  void Follow() {
+    std::uint64_t started = 0;  // the disk's writing has been started up to here
+    std::unique_lock lock(mutex);
+    while (true) {
+      changed.wait(lock, [&] { return released || flushAsked || written > started; });
+      if (released) {
+        break;
+      }
+      if (written > started) {
+        const std::uint64_t from = std::exchange(started, written);
+        lock.unlock();
+        StartWriteBack(own, from, started);
+        lock.lock();
+        continue;
+      }
+      lock.unlock();
+      Status outcome = own.Flush();
+      lock.lock();
+      status = std::move(outcome);
+      flushed = true;
+      changed.notify_all();
+      break;
+    }
+    lock.unlock();
+    // Closed here, on this thread: when the writer has given the file up, this may be its last
+    // descriptor, and the system then frees its blocks.
+    own.Close();
+  }
+};
 
 void CloseInBackground(File file) {
   if (!file.IsOpen()) {
@@ -44,41 +74,55 @@ void CloseInBackground(File file) {
   }
 }
 
-Status FlushUnlessStopped(File& file, std::stop_token stop, bool& stopped) {
+DiskFollower::DiskFollower(const File& file) {
+  if (!NameRemovableWhileOpen()) {
+    return;
+  }
+  auto shared = std::make_shared<Shared>();
+  if (!file.Duplicate(shared->own).ok) {
+    return;
+  }
+  if (StartDetached([shared] { shared->Follow(); })) {
+    shared_ = std::move(shared);
+  }
+}
+
+DiskFollower::~DiskFollower() {
+  if (shared_ != nullptr) {
+    {
+      const std::lock_guard lock(shared_->mutex);
+      shared_->released = true;
+    }
+    shared_->changed.notify_all();
+  }
+}
+
+void DiskFollower::Written(std::uint64_t size) {
+  if (shared_ != nullptr) {
+    {
+      const std::lock_guard lock(shared_->mutex);
+      shared_->written = size;
+    }
+    shared_->changed.notify_all();
+  }
+}
+
+Status DiskFollower::FlushUnlessStopped(File& file, std::stop_token stop, bool& stopped) {
   stopped = stop.stop_requested();
   if (stopped) {
     return {};
   }
-  if (!NameRemovableWhileOpen()) {
+  if (shared_ == nullptr) {
     return file.Flush();
   }
-  auto flushing = std::make_shared<Flushing>();
-  flushing->file = std::move(file);
-  const bool started = StartDetached([flushing] {
-    Status status = flushing->file.Flush();
-    File givenUp;  // closed at the end of this thread, when nobody waits for it
-    {
-      const std::lock_guard lock(flushing->mutex);
-      flushing->done = true;
-      flushing->status = std::move(status);
-      if (flushing->givenUp) {
-        givenUp = std::move(flushing->file);
-      }
-    }
-    flushing->ended.notify_all();
-  });
-  if (!started) {
-    file = std::move(flushing->file);
-    return file.Flush();
-  }
-  std::unique_lock lock(flushing->mutex);
-  if (!flushing->ended.wait(lock, stop, [&] { return flushing->done; })) {
-    flushing->givenUp = true;
+  std::unique_lock lock(shared_->mutex);
+  shared_->flushAsked = true;
+  shared_->changed.notify_all();
+  if (!shared_->changed.wait(lock, stop, [&] { return shared_->flushed; })) {
     stopped = true;
     return {};
   }
-  file = std::move(flushing->file);
-  return std::move(flushing->status);
+  return shared_->status;
 }
 
 }  // namespace bidquill::os::platform

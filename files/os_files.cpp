@@ -28,10 +28,10 @@ constexpr std::size_t kLargeBuffer = std::size_t{4} << 20;
 // The most bytes asked for in one read call: a stop request is looked for between them.
 constexpr std::size_t kReadPart = std::size_t{8} << 20;
 
-// The most bytes handed to one write call: a stop request is looked for between them. Nothing
-// else waits for the disk before the flush, which a stop does not wait for: a call that did (such
-// as starting the disk's writing early) can be held up by the file system's journal for a large
-// part of a second while other files are flushed.
+// The most bytes handed to one write call: a stop request is looked for between them, and the
+// disk's writing of each is started as soon as it is written. That start is left to a thread of
+// its own: on a busy disk the file system's journal can hold it up for a large part of a second,
+// which a stop must not wait for.
 constexpr std::size_t kWritePart = std::size_t{4} << 20;
 
 // How many names to try for the temporary file before giving up.
@@ -238,6 +238,7 @@ WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_v
   }
 
   static_assert(kWritePart <= kMaxChunk);
+  platform::DiskFollower disk(out);
   std::size_t done = 0;
   while (done < bytes.size()) {
     if (stop.stop_requested()) {
@@ -253,13 +254,14 @@ WriteStatus ReplaceFileContents(const std::filesystem::path& file, std::string_v
       return {WriteStep::kWrite, platform::DiskFullReason()};
     }
     done += written;
+    disk.Written(done);
   }
   // The flush waits for the disk; a stop does not wait for it. Once it is done, the new file
   // gets its name and takes the old one's place, which a stop no longer holds up: a save that
   // has begun to put its file in place finishes first (the rename also frees the old page's
   // blocks, which takes a moment for a large one).
   bool stopped = false;
-  if (auto status = platform::FlushUnlessStopped(out, stop, stopped); stopped) {
+  if (auto status = disk.FlushUnlessStopped(out, stop, stopped); stopped) {
     return {WriteStep::kStopped, {}};
   } else if (!status.ok) {
     return Failed(WriteStep::kWrite, std::move(status));

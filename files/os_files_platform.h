@@ -69,6 +69,9 @@ class File {
   // Flushes what was written to the disk.
   Status Flush();
 
+  // Opens a second descriptor of the same open file, closed on its own.
+  Status Duplicate(File& copy) const;
+
   // Closes a file that was written, reporting a failure that some file systems (network ones)
   // report only then.
   Status CloseWritten();
@@ -103,6 +106,10 @@ void RemoveFile(const std::filesystem::path& path);
 // system frees the blocks of a file without a name, which takes a while for a large one. Windows
 // removes no open file, so there a file is closed and then removed.
 bool NameRemovableWhileOpen();
+
+// Starts writing bytes [from, to) of the file to the disk without waiting for them, where the
+// system has such a call; does nothing elsewhere. A failure to write shows in the final flush.
+void StartWriteBack(File& file, std::uint64_t from, std::uint64_t to);
 
 // Asks the system to back the given memory, not yet touched, with large pages where it can; does
 // nothing where it cannot.

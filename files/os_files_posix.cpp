@@ -151,6 +151,16 @@ Status File::Flush() {
   return {};
 }
 
+Status File::Duplicate(File& copy) const {
+  copy.Close();
+  const int descriptor = ::fcntl(Descriptor(*this), F_DUPFD_CLOEXEC, 0);
+  if (descriptor < 0) {
+    return Failure(errno);
+  }
+  copy.native_ = descriptor;
+  return {};
+}
+
 Status File::CloseWritten() {
   const int descriptor = Descriptor(*this);
   native_ = -1;
@@ -216,6 +226,18 @@ bool NameRemovableWhileOpen() {
 
 std::string DiskFullReason() {
   return Failure(ENOSPC).reason;
+}
+
+void StartWriteBack(File& file, std::uint64_t from, std::uint64_t to) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Only started: waiting here would take up a failure to write that the final flush must report.
+  ::sync_file_range(Descriptor(file), static_cast<off_t>(from), static_cast<off_t>(to - from),
+                    SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file;
+  (void)from;
+  (void)to;
+#endif
 }
 
 void AdviseLargePages(void* data, std::size_t size) {

@@ -112,6 +112,18 @@ Status File::Flush() {
   return {};
 }
 
+Status File::Duplicate(File& copy) const {
+  copy.Close();
+  HANDLE duplicate = INVALID_HANDLE_VALUE;
+  const HANDLE process = GetCurrentProcess();
+  if (!DuplicateHandle(process, Handle(*this), process, &duplicate, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return Failure(GetLastError());
+  }
+  copy.native_ = Native(duplicate);
+  return {};
+}
+
 Status File::CloseWritten() {
   const HANDLE handle = Handle(*this);
   native_ = -1;
@@ -185,6 +197,10 @@ bool NameRemovableWhileOpen() {
 
 std::string DiskFullReason() {
   return Failure(ERROR_HANDLE_DISK_FULL).reason;
+}
+
+void StartWriteBack(File& /*file*/, std::uint64_t /*from*/, std::uint64_t /*to*/) {
+  // Windows flushes a file only as a whole: the final flush writes all of it.
 }
 
 void AdviseLargePages(void* /*data*/, std::size_t /*size*/) {
