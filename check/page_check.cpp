@@ -61,17 +61,12 @@ void CheckLength(std::string_view page, CharacterForm form, PageAsUtf8& utf8,
                    CountText(kMarketplaceMaxCharacters) + ", here");
 }
 
-bool HasByteOrderMark(std::string_view page) {
-  return page.starts_with("\xEF\xBB\xBF") || page.starts_with("\xFE\xFF") ||
-         page.starts_with("\xFF\xFE");
-}
-
 // `encoding` is the one the page is read in: for a page that declares none, UTF-8 only when the
 // whole page is valid UTF-8, so only a page read otherwise is looked through for the first byte
 // that breaks it.
 void CheckUndeclaredEncoding(std::string_view page, const std::string& declared,
                              const std::string& encoding, PageAsUtf8& utf8, FindingList& findings) {
-  if (HasByteOrderMark(page) || !declared.empty() || encoding == kUtf8) {
+  if (EncodingOfByteOrderMark(page) != nullptr || !declared.empty() || encoding == kUtf8) {
     return;
   }
   const std::size_t broken = utf8.Reading().validLength;
@@ -86,7 +81,7 @@ void CheckUndeclaredEncoding(std::string_view page, const std::string& declared,
 // that breaks it, when the template brought that byte in (typed text is told below).
 void CheckDeclaredUtf8(std::string_view page, const std::string& declared, PageAsUtf8& utf8,
                        FindingList& findings) {
-  if (HasByteOrderMark(page) || declared != kUtf8) {
+  if (EncodingOfByteOrderMark(page) != nullptr || declared != kUtf8) {
     return;
   }
   const std::size_t broken = utf8.Reading().validLength;

@@ -319,20 +319,6 @@ class Prescan {
   std::size_t at_ = 0;
 };
 
-// The encoding a byte-order mark at the start names, if there is one.
-const char* EncodingOfByteOrderMark(std::string_view page) {
-  if (page.starts_with("\xEF\xBB\xBF")) {
-    return kUtf8;
-  }
-  if (page.starts_with("\xFE\xFF")) {
-    return "UTF-16BE";
-  }
-  if (page.starts_with("\xFF\xFE")) {
-    return "UTF-16LE";
-  }
-  return nullptr;
-}
-
 // The length of the UTF-8 sequence that starts at the byte, and the range its second byte must
 // lie in so that the sequence is neither overlong, nor a surrogate, nor above U+10FFFF; zero for
 // a byte that cannot start a sequence.
@@ -381,6 +367,19 @@ std::string EncodingOfLabel(std::string_view label) {
 
 std::string_view CharsetInContent(std::string_view lowerContent) {
   return LabelInContent(lowerContent).value_or(std::string_view());
+}
+
+const char* EncodingOfByteOrderMark(std::string_view page) {
+  if (page.starts_with("\xEF\xBB\xBF")) {
+    return kUtf8;
+  }
+  if (page.starts_with("\xFE\xFF")) {
+    return "UTF-16BE";
+  }
+  if (page.starts_with("\xFF\xFE")) {
+    return "UTF-16LE";
+  }
+  return nullptr;
 }
 
 std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown, StopPoll& poll) {

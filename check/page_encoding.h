@@ -33,6 +33,10 @@ std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown,
 std::string PageEncoding(std::string_view page, const EncodingKnown& isKnown,
                          const std::string& declared, const std::function<bool()>& isValidUtf8);
 
+// The encoding a byte-order mark at the start of the page names ("UTF-8", "UTF-16BE" or
+// "UTF-16LE"); null when the page begins with none.
+const char* EncodingOfByteOrderMark(std::string_view page);
+
 // The encoding the page declares, found as browsers find it: in the first 1024 bytes, the first
 // meta element with a charset attribute, or with http-equiv="Content-Type" and a content attribute
 // holding "charset=", that names a known encoding. Names, values and quotes are read as browsers
