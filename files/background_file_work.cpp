@@ -65,12 +65,9 @@ struct DiskFollower::Shared {
 };
 
 void CloseInBackground(File file) {
-  if (!file.IsOpen()) {
-    return;
-  }
-  auto owned = std::make_shared<File>(std::move(file));
-  if (!StartDetached([owned] { owned->Close(); })) {
-    owned->Close();
+  if (file.IsOpen()) {
+    // Where no thread can be started, the file is closed here, with the work that was not run.
+    StartDetached([owned = std::move(file)]() mutable { owned.Close(); });
   }
 }
 

@@ -26,9 +26,6 @@ namespace {
 using os::platform::CreateUnnamed;
 using os::platform::LinkUnnamed;
 
-// How many names to try for a temporary file before giving up.
-constexpr int kNameAttempts = 100;
-
 std::string ReasonOf(int error) {
   return os::platform::TrimReason(std::generic_category().message(error));
 }
@@ -102,7 +99,7 @@ int CreateNamed(int folder, const std::filesystem::path& file, std::string& temp
     if (descriptor >= 0) {
       return descriptor;
     }
-    if (errno != EEXIST || attempt == kNameAttempts) {
+    if (errno != EEXIST || attempt == os::platform::kTemporaryNameAttempts) {
       throw FileError(CannotCreate(file, errno));
     }
   }
@@ -210,7 +207,7 @@ int LinkUnderTemporaryName(BatchSave::Page& page) {
     page.temporary = NameIn(os::platform::TemporaryNameBeside(page.file));
     const int error =
         LinkUnnamed(Descriptor(page.unnamed), Descriptor(page.folder), page.temporary.c_str());
-    if (error != EEXIST || attempt == kNameAttempts) {
+    if (error != EEXIST || attempt == os::platform::kTemporaryNameAttempts) {
       if (error != 0) {
         page.temporary.clear();
       }

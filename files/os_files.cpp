@@ -34,9 +34,6 @@ constexpr std::size_t kReadPart = std::size_t{8} << 20;
 // which a stop must not wait for.
 constexpr std::size_t kWritePart = std::size_t{4} << 20;
 
-// How many names to try for the temporary file before giving up.
-constexpr int kTemporaryNameAttempts = 100;
-
 // The file a symbolic link at target names, so that replacing it keeps the link; target itself
 // when it is no link or the link leads nowhere.
 std::filesystem::path FollowLink(const std::filesystem::path& target) {
@@ -114,7 +111,7 @@ class TemporaryFile {
         path_ = candidate;
         return status;
       }
-      if (!nameTaken || attempt == kTemporaryNameAttempts) {
+      if (!nameTaken || attempt == platform::kTemporaryNameAttempts) {
         return status;
       }
     }

@@ -128,4 +128,7 @@ std::string TrimReason(std::string reason);
 // "must not exist", and another name is tried when it does.
 std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target);
 
+// How many such names to try before giving up.
+inline constexpr int kTemporaryNameAttempts = 100;
+
 }  // namespace bidquill::os::platform
