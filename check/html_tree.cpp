@@ -113,12 +113,13 @@ std::uint32_t TreeBuilder::Topmost(Namespace ns, std::string_view name) const {
 }
 
 void TreeBuilder::PushHtml(std::string_view name, KnownElement known) {
+  const std::uint8_t initial = InitialOf(name);
   if (known.number < kKnownElements) {
     PushEntry({known.number, Namespace::kHtml, Integration::kNone,
-               (known.kinds & kScopeBoundary) != 0, false});
+               (known.kinds & kScopeBoundary) != 0, false, initial});
   } else {
     PushEntry({Named(name).base + static_cast<std::uint32_t>(Namespace::kHtml), Namespace::kHtml,
-               Integration::kNone, false, false});
+               Integration::kNone, false, false, initial});
   }
 }
 
@@ -137,6 +138,7 @@ void TreeBuilder::PushEntry(Entry entry) {
   }
   if (entry.ns == Namespace::kHtml) {
     htmlElements_.push_back(index);
+    ++openByInitial_[entry.initial];
   }
 }
 
@@ -149,6 +151,7 @@ void TreeBuilder::PopTo(std::size_t size) {
     }
     if (top.ns == Namespace::kHtml) {
       htmlElements_.pop_back();
+      --openByInitial_[top.initial];
     }
     stack_.pop_back();
   }
@@ -293,9 +296,14 @@ void TreeBuilder::HtmlEndTag(std::string_view name) {
   if (Is(name, "body") || Is(name, "html")) {
     return;
   }
-  // Most end tags close the current node: that is seen without looking the name up.
-  const std::uint32_t at = CurrentNodeIs(name) ? static_cast<std::uint32_t>(stack_.size() - 1)
-                                               : Topmost(Namespace::kHtml, name);
+  // Most end tags close the current node, or no open element at all: both are seen without
+  // looking the name up.
+  std::uint32_t at = kNone;
+  if (CurrentNodeIs(name)) {
+    at = static_cast<std::uint32_t>(stack_.size() - 1);
+  } else if (!name.empty() && openByInitial_[InitialOf(name)] != 0) {
+    at = Topmost(Namespace::kHtml, name);
+  }
   if (at == kNone || (!boundaries_.empty() && boundaries_.back() > at)) {
     return;
   }

@@ -10,6 +10,7 @@
 // style element is HTML (raw text); in `<svg></div><style>` no div is open, the end tag is
 // dropped, and the style element is SVG (markup).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,8 +69,10 @@ class TreeBuilder {
     std::uint32_t key;
     Namespace ns;
     Integration integration;
-    bool boundary;
-    bool annotationXml;
+    // Two bits of one byte, so that an entry, with the initial, still fits a word.
+    bool boundary : 1;
+    bool annotationXml : 1;
+    std::uint8_t initial = 0;  // InitialOf the name of an HTML element
   };
 
   static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -148,6 +151,15 @@ class TreeBuilder {
   // The roots of foreign content, added first: their start tags are placed without a look-up.
   NameFacts svg_;
   NameFacts math_;
+  // How many open HTML elements have a name of each initial: an end tag whose initial none of
+  // them shares closes nothing, which is seen without looking its name up (a page's stray end
+  // tags, of table cells dropped outside a table say, are many). A name's initial is its first
+  // letter's place in the alphabet; another first byte may share one, which costs a look-up.
+  static constexpr std::size_t kInitials = 32;
+  static std::uint8_t InitialOf(std::string_view name) {
+    return static_cast<std::uint8_t>(name.front() & (kInitials - 1));
+  }
+  std::array<std::uint32_t, kInitials> openByInitial_{};
 };
 
 }  // namespace bidquill::html
