@@ -9,26 +9,33 @@
 // rounds alternate which goes first; the summary gives the median and best wall times, and the
 // processor time (user and system) each process used. bidquill checks every page and saves each
 // as safely as the window saves its page (a new file flushed to disk, then put in place); the
-// script writes its files plainly.
+// script writes its files plainly. Last, bidquill's pages are saved alone, in this process, as
+// bidquill saves them: that time is the least the build can take on this machine's disk, and
+// gives the most it can gain on the script.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench/process_timing.h"
 #include "bench/typical_template.h"
+#include "files/batch_save.h"
 
 namespace bidquill::bench {
 namespace {
 
 constexpr int kRounds = 5;
+constexpr int kSavingRounds = 3;
 constexpr int kListings = 10'000;
 constexpr std::size_t kTemplateSize = 20 * 1024;
 constexpr double kTarget = 5.0;
@@ -57,6 +64,46 @@ std::string Table() {
 }
 
 using Run = ProcessRun;
+using Clock = std::chrono::steady_clock;
+
+// The time `bidquill build` takes at the least on this machine: the same pages saved as it saves
+// them (each written to its waiting file on every core, a group flushed to disk and put in place
+// at a time, the names flushed at the end), with nothing else to do: no start-up, no table, no
+// building, no check.
+double TimeSavingAlone(const std::vector<std::string>& pages, const std::filesystem::path& folder) {
+  constexpr std::size_t kGroup = 512;  // as BuildPages groups them
+  std::filesystem::create_directories(folder);
+  const Clock::time_point start = Clock::now();
+  BatchSave save;
+  std::atomic<std::size_t> next = 0;
+  std::atomic<std::size_t> staged = 0;
+  {
+    std::vector<std::jthread> writers;
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+      writers.emplace_back([&] {
+        for (std::size_t index = next++; index < pages.size(); index = next++) {
+          BatchSave::Page page;
+          const auto file = folder / ("row-" + std::to_string(index + 1) + ".html");
+          if (save.Stage(index, file, pages[index], {}, page)) {
+            save.Add(std::move(page));
+          }
+          ++staged;
+        }
+      });
+    }
+    for (std::size_t committed = 0; committed < pages.size();) {
+      if (staged - committed >= kGroup || staged == pages.size()) {
+        committed = staged;
+        save.Commit();
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  }
+  save.Commit();
+  save.FlushNames();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // Runs a program to its end with its output thrown away; nothing when it failed.
 std::optional<Run> TimeProcess(const std::vector<std::string>& arguments) {
@@ -139,6 +186,25 @@ int RunBench(const std::string& program, const std::string& script) {
     }
   }
 
+  // The floor: bidquill's own pages saved alone, a few times.
+  std::vector<std::string> pages;
+  for (int row = 1; row <= kListings; ++row) {
+    auto page = ReadFile(ownPages / ("row-" + std::to_string(row) + ".html"));
+    if (!page) {
+      std::fprintf(stderr, "cannot read back page %d\n", row);
+      return 1;
+    }
+    pages.push_back(std::move(*page));
+  }
+  const auto savedPages = folder / "saved";
+  std::vector<double> saving;
+  for (int round = 0; round < kSavingRounds; ++round) {
+    fresh(savedPages);
+    saving.push_back(TimeSavingAlone(pages, savedPages));
+  }
+  std::sort(saving.begin(), saving.end());
+  const double savingMedian = saving[saving.size() / 2];
+
   const double ratio = other.Median(&Run::wall) / own.Median(&Run::wall);
   std::printf(
       "\nBatch build, %d listings from a CSV table, typical %zu-byte template, whole process "
@@ -152,6 +218,11 @@ int RunBench(const std::string& program, const std::string& script) {
       other.Best(), other.Median(&Run::processor), ratio, other.Best() / own.Best(),
       other.Median(&Run::processor) / own.Median(&Run::processor), kTarget,
       ratio >= kTarget ? "met" : "NOT MET");
+  std::printf(
+      "  the same pages saved alone, as bidquill saves them (flushed to disk, no start-up, no "
+      "building, no check): median %.3f s, best %.3f s -> the build can at most be %.2fx faster "
+      "than the script on this machine\n",
+      savingMedian, saving.front(), other.Median(&Run::wall) / savingMedian);
   return 0;
 }
 
