@@ -30,6 +30,7 @@
 #include "bench/process_timing.h"
 #include "bench/typical_template.h"
 #include "files/batch_save.h"
+#include "inventory/batch_build.h"
 
 namespace bidquill::bench {
 namespace {
@@ -67,11 +68,10 @@ using Run = ProcessRun;
 using Clock = std::chrono::steady_clock;
 
 // The time `bidquill build` takes at the least on this machine: the same pages saved as it saves
-// them (each written to its waiting file on every core, a group flushed to disk and put in place
-// at a time, the names flushed at the end), with nothing else to do: no start-up, no table, no
-// building, no check.
+// them (each written to its waiting file on every core, kPagesPlacedTogether flushed to disk and
+// put in place at a time, the names flushed at the end), with nothing else to do: no start-up, no
+// table, no building, no check.
 double TimeSavingAlone(const std::vector<std::string>& pages, const std::filesystem::path& folder) {
-  constexpr std::size_t kGroup = 512;  // as BuildPages groups them
   std::filesystem::create_directories(folder);
   const Clock::time_point start = Clock::now();
   BatchSave save;
@@ -92,7 +92,7 @@ double TimeSavingAlone(const std::vector<std::string>& pages, const std::filesys
       });
     }
     for (std::size_t committed = 0; committed < pages.size();) {
-      if (staged - committed >= kGroup || staged == pages.size()) {
+      if (staged - committed >= kPagesPlacedTogether || staged == pages.size()) {
         committed = staged;
         save.Commit();
       } else {

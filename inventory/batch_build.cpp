@@ -145,10 +145,6 @@ PageOutcome BuildPageFile(const PageJob& job, const EncodingKnown& isKnown, std:
 
 std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const EncodingKnown& isKnown,
                                     const BatchOptions& options) {
-  // How many staged pages are flushed and put in place together: enough to share the flush,
-  // few enough that pages keep appearing while a large batch runs.
-  constexpr std::size_t kGroup = 512;
-
   std::vector<PageOutcome> outcomes(jobs.size());
   // Whether an outcome is final: a staged page's is once it is in place.
   std::vector<char> final(jobs.size(), 0);
@@ -184,7 +180,7 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
             ++staged;
           }
           // The pages are told about at every tick; a full group and the end are worth a wake-up.
-          if (++finished == jobs.size() || (isStaged && staged % kGroup == 0)) {
+          if (++finished == jobs.size() || (isStaged && staged % kPagesPlacedTogether == 0)) {
             wakeUp.notify_one();
           }
         }
@@ -233,9 +229,9 @@ std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const Enco
     std::unique_lock lock(mutex);
     while (told < jobs.size()) {
       wakeUp.wait_for(lock, std::chrono::milliseconds(options.tickMs),
-                      [&] { return finished == jobs.size() || staged >= kGroup; });
+                      [&] { return finished == jobs.size() || staged >= kPagesPlacedTogether; });
       const bool ending = finished == jobs.size() || options.stop.stop_requested();
-      if (staged >= kGroup || (ending && (staged > 0 || !namesFlushed))) {
+      if (staged >= kPagesPlacedTogether || (ending && (staged > 0 || !namesFlushed))) {
         settle(lock);
       }
       while (told < jobs.size() && final[told] != 0) {

@@ -65,6 +65,10 @@ struct BatchOptions {
   int tickMs = 100;
 };
 
+// How many staged pages BuildPages flushes and puts in place together: enough to share the
+// flush, few enough that pages keep appearing while a large batch runs.
+inline constexpr std::size_t kPagesPlacedTogether = 512;
+
 // Builds the pages of the jobs with BuildPageFile, several at a time. Returns their outcomes, in
 // the order of the jobs.
 std::vector<PageOutcome> BuildPages(const std::vector<PageJob>& jobs, const EncodingKnown& isKnown,
