@@ -1,7 +1,10 @@
 #include "check/character_references.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
+#include "check/html_text.h"
 #include "check/named_references.h"
 
 namespace bidquill::html {
@@ -70,24 +73,93 @@ CharacterReference ReadNumeric(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+namespace {
+
+// A name's hash from its length and its first and last eight bytes, each read as one word: it
+// costs the same for every length, so that the lengths a name could have are each looked up
+// without reading the text again.
+struct NameKey {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;  // the last eight bytes of a longer name, else 0
+
+  explicit NameKey(std::string_view name)
+      : head(WordOf(name)), tail(name.size() > 8 ? WordOf(name.substr(name.size() - 8)) : 0) {}
+
+  std::uint32_t Hash(std::size_t length) const {
+    constexpr std::uint64_t kOdd = 0x9E37'79B9'7F4A'7C15u;  // 2^64 divided by the golden ratio
+    return static_cast<std::uint32_t>(((head ^ (tail * kOdd) ^ length) * kOdd) >> 32);
+  }
+};
+
+// The names in an open-addressing table, with, for each first byte, the lengths that names
+// starting with it have, so that most lengths cost no look-up.
+class NamedReferenceIndex {
+ public:
+  NamedReferenceIndex() {
+    slots_.fill({});
+    for (std::size_t i = 0; i < kNamedReferenceCount; ++i) {
+      const std::string_view name = kNamedReferences[i].name;
+      const NameKey key(name);
+      std::size_t slot = key.Hash(name.size()) & kMask;
+      while (slots_[slot].entry != nullptr) {
+        slot = (slot + 1) & kMask;
+      }
+      slots_[slot] = {key, &kNamedReferences[i]};
+      lengths_[static_cast<unsigned char>(name.front())] |= std::uint32_t{1} << (name.size() - 1);
+    }
+  }
+
+  // The lengths of the names that start with `c`, bit n - 1 for length n.
+  std::uint32_t LengthsFrom(char c) const { return lengths_[static_cast<unsigned char>(c)]; }
+
+  // The entry of the name that `text` is; nullptr when it is none. The key's words tell names
+  // apart but for the middle bytes of names longer than sixteen.
+  const NamedReference* Find(std::string_view text) const {
+    const NameKey key(text);
+    for (std::size_t slot = key.Hash(text.size()) & kMask; slots_[slot].entry != nullptr;
+         slot = (slot + 1) & kMask) {
+      const Slot& at = slots_[slot];
+      if (at.key.head == key.head && at.key.tail == key.tail &&
+          at.entry->name.size() == text.size() && (text.size() <= 16 || at.entry->name == text)) {
+        return at.entry;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 4096;  // more than twice the names
+  static constexpr std::size_t kMask = kSlots - 1;
+
+  struct Slot {
+    NameKey key{std::string_view()};
+    const NamedReference* entry = nullptr;
+  };
+  std::array<Slot, kSlots> slots_;
+  std::array<std::uint32_t, 256> lengths_{};
+};
+
+}  // namespace
+
 const NamedReference* LongestNamedReference(std::string_view text) {
-  const NamedReference* begin = kNamedReferences;
-  const NamedReference* end = kNamedReferences + kNamedReferenceCount;
+  static const NamedReferenceIndex index;
+  static_assert(kLongestReferenceName <= 32, "a length is a bit of a 32-bit word");
+  if (text.empty()) {
+    return nullptr;
+  }
   // Names are letters and digits, and a final ";".
   std::size_t run = 0;
   while (run < text.size() && run < kLongestReferenceName && IsAlphanumeric(text[run])) {
     ++run;
   }
-  std::size_t longest = run < text.size() && text[run] == ';' ? run + 1 : run;
-  for (std::size_t length = longest; length > 0; --length) {
-    const std::string_view name = text.substr(0, length);
-    const NamedReference* found = std::lower_bound(
-        begin, end, name, [](const NamedReference& r, std::string_view n) { return r.name < n; });
-    if (found != end && found->name == name) {
-      return found;
+  const std::size_t longest = run < text.size() && text[run] == ';' ? run + 1 : run;
+  const std::uint32_t lengths = index.LengthsFrom(text.front());
+  for (std::size_t length = std::min(longest, kLongestReferenceName); length > 0; --length) {
+    if ((lengths >> (length - 1) & 1) != 0) {
+      if (const NamedReference* found = index.Find(text.substr(0, length))) {
+        return found;
+      }
     }
-    // Every shorter name is before this one.
-    end = found;
   }
   return nullptr;
 }

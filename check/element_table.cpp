@@ -103,66 +103,61 @@ constexpr Entry kEntries[] = {
     {"xmp", kEndsFramesetOk | kRawText},
 };
 static_assert(std::size(kEntries) <= kKnownElements);
-
-// A name of at most 16 bytes as two words, zero-padded: compared without a call, and hashed with
-// one multiplication.
-struct Packed {
-  std::uint64_t low = 0;
-  std::uint64_t high = 0;
-
-  bool operator==(const Packed&) const = default;
-};
+static_assert(kEntries[kTableElement].name == "table");
 
 constexpr Packed Pack(std::string_view name) {
   return {WordOf(name), name.size() > 8 ? WordOf(name.substr(8)) : 0};
 }
 
-// An open-addressing table of the entries, built while compiling: one look-up is a
-// multiplication and, mostly, one comparison.
-constexpr std::size_t kSlotBits = 8;
-constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-constexpr std::uint8_t kEmpty = 0xFF;
-constexpr std::size_t kLongest = 10;  // "blockquote"
-static_assert(std::size(kEntries) < kSlots / 2);
+static_assert(std::size(kEntries) < detail::kKnownSlots / 2);
 
-constexpr std::size_t SlotOf(const Packed& name) {
-  constexpr std::uint64_t kOdd = 0x9E37'79B9'7F4A'7C15u;  // 2^64 divided by the golden ratio
-  return static_cast<std::size_t>(((name.low ^ (name.high * kOdd)) * kOdd) >> (64 - kSlotBits));
-}
+}  // namespace
 
-struct Slot {
-  Packed name;
-  std::uint8_t entry = kEmpty;
-  std::uint32_t kinds = 0;
-};
+namespace detail {
 
-constexpr std::array<Slot, kSlots> kSlotTable = [] {
-  std::array<Slot, kSlots> slots{};
+constinit const std::array<KnownSlot, kKnownSlots> kKnownSlotTable = [] {
+  std::array<KnownSlot, kKnownSlots> slots{};
+  for (KnownSlot& slot : slots) {
+    slot.entry = kNoKnownSlot;
+  }
   for (std::size_t i = 0; i < std::size(kEntries); ++i) {
     const Packed name = Pack(kEntries[i].name);
-    std::size_t slot = SlotOf(name);
-    while (slots[slot].entry != kEmpty) {
-      slot = (slot + 1) % kSlots;
+    std::size_t slot = KnownSlotOf(name);
+    while (slots[slot].entry != kNoKnownSlot) {
+      slot = (slot + 1) % kKnownSlots;
     }
     slots[slot] = {name, static_cast<std::uint8_t>(i), kEntries[i].kinds};
   }
   return slots;
 }();
 
-}  // namespace
+constinit const std::array<Packed, kKnownElements> kKnownNames = [] {
+  std::array<Packed, kKnownElements> names{};
+  for (std::size_t i = 0; i < std::size(kEntries); ++i) {
+    names[i] = Pack(kEntries[i].name);
+  }
+  return names;
+}();
+
+}  // namespace detail
 
 KnownElement KnownHtmlElement(std::string_view name) {
-  if (name.empty() || name.size() > kLongest) {
+  if (name.size() > 8) {
+    return KnownLongHtmlElement(name);
+  }
+  return KnownHtmlElement({name, WordOf(name)});
+}
+
+KnownElement KnownLongHtmlElement(std::string_view name) {
+  if (name.size() > kLongestKnownElement) {
     return {kKnownElements, 0};
   }
-  const Packed packed = Pack(name);
-  for (std::size_t slot = SlotOf(packed); kSlotTable[slot].entry != kEmpty;
-       slot = (slot + 1) % kSlots) {
-    if (kSlotTable[slot].name == packed) {
-      return {kSlotTable[slot].entry, kSlotTable[slot].kinds};
-    }
-  }
-  return {kKnownElements, 0};
+  return detail::KnownByPacked(Pack(name));
+}
+
+bool IsKnownElementNamed(std::uint32_t number, const Name& name) {
+  return name.text.size() <= 8 ? detail::kKnownNames[number] == Packed{name.word, 0}
+                               : detail::kKnownNames[number] == Pack(name.text);
 }
 
 std::string_view KnownElementName(std::uint32_t number) {

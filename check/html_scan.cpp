@@ -48,25 +48,20 @@ constexpr std::array<std::uint8_t, 256> kNameBytes = [] {
   return bytes;
 }();
 
-// A start or end tag being read: its lower-case name and its attributes.
+// A start or end tag being read: its attributes, and the lower-case names that are not in the page
+// as they are.
 struct Tag {
-  std::size_t open = 0;
-  std::size_t nameEnd = 0;
-  std::string_view name;  // in the page, or in nameBuffer when it needed lowering
-  std::string nameBuffer;
+  std::string nameBuffer;  // the tag's name, when it needed lowering
   bool selfClosing = false;
-
-  // The names live in one buffer; the views are made once the tag is read whole.
-  struct Read {
-    // The name: in the page when it is already in lower case, else in `names`.
-    std::string_view inPage;
-    std::size_t nameStart, nameLength;
-    bool copied;
-    HtmlAttribute attribute;
-  };
-  std::string names;
-  std::vector<Read> read;
   std::vector<HtmlAttribute> attributes;  // the first of each name
+  // The attribute names that needed lowering, in one buffer, each with its attribute's index and
+  // where it starts there: their views are made anew when the buffer moves.
+  std::string names;
+  struct Copied {
+    std::size_t attribute;
+    std::size_t start;
+  };
+  std::vector<Copied> copied;
 };
 
 void AppendLower(std::string& out, char c) {
@@ -202,9 +197,9 @@ class Scanner {
     if (attribute && at < page_.size() && page_[at] == '=') {
       ++at;  // an "=" that starts a name is part of it
     }
-    // One look at a table a byte.
     const std::uint8_t ends = attribute ? kEndsName | kEndsAttribute : kEndsName;
     std::uint8_t seen = 0;
+    // One look at a table a byte.
     for (; at < page_.size(); ++at) {
       const std::uint8_t byte = kNameBytes[static_cast<unsigned char>(page_[at])];
       if ((byte & ends) != 0) {
@@ -214,15 +209,29 @@ class Scanner {
     }
     at_ = at;
     lower = (seen & kToLower) == 0;
-    return std::string_view(page_.data() + start, at - start);
+    return Span(start, at);
   }
 
   // The name of a start or end tag, as the browser names it.
-  std::string_view ReadTagName(Tag& tag) {
-    tag.nameBuffer.clear();
+  html::Name ReadTagName(Tag& tag) {
+    const std::size_t start = at_;
     bool lower = true;
     const std::string_view name = ReadName(false, lower);
-    return lower ? name : Lowered(name, tag.nameBuffer);
+    if (!lower) {
+      tag.nameBuffer.clear();
+      return html::Name(Lowered(name, tag.nameBuffer));
+    }
+    return {name, WordAt(start, name.size())};
+  }
+
+  // WordOf the `size` bytes at `at`: most names are read with one load of eight bytes.
+  std::uint64_t WordAt(std::size_t at, std::size_t size) const {
+    if (std::endian::native != std::endian::little || page_.size() - at < 8) {
+      return html::WordOf(Span(at, at + size));
+    }
+    std::uint64_t word;
+    std::memcpy(&word, page_.data() + at, 8);
+    return size >= 8 ? word : word & ((std::uint64_t{1} << (8 * size)) - 1);
   }
 
   // The name in lower case, a NUL byte as U+FFFD, added to `buffer`.
@@ -241,17 +250,11 @@ class Scanner {
     return std::string_view(buffer).substr(from);
   }
 
-  static std::string_view NameOf(const Tag& tag, const Tag::Read& read) {
-    return read.copied ? std::string_view(tag.names.data() + read.nameStart, read.nameLength)
-                       : read.inPage;
-  }
-
-  // Reads the attributes of a tag up to its ">"; false when the page ends first (the tag is then
-  // no tag).
+  // Reads the attributes of a tag after its name, up to its ">"; false when the page ends first
+  // (the tag is then no tag).
   bool ReadAttributes(Tag& tag) {
-    tag.names.clear();
-    tag.read.clear();
     tag.selfClosing = false;
+    tag.attributes.clear();
     // Most tags end right after their name.
     if (!AtEnd() && page_[at_] == '>') {
       ++at_;
@@ -261,6 +264,8 @@ class Scanner {
   }
 
   bool ReadEachAttribute(Tag& tag) {
+    tag.names.clear();
+    tag.copied.clear();
     if (!seen_.empty()) {
       seen_.clear();
     }
@@ -282,32 +287,48 @@ class Scanner {
         ++at_;
         return true;
       }
-      Tag::Read read;
-      read.attribute.nameAt = at_;
-      read.nameStart = tag.names.size();
+      HtmlAttribute attribute;
+      attribute.nameAt = at_;
       bool lower = true;
-      read.inPage = ReadName(true, lower);
-      read.copied = !lower;
-      if (read.copied) {
-        Lowered(read.inPage, tag.names);
-      }
-      read.nameLength = tag.names.size() - read.nameStart;
-      read.attribute.valueAt = read.attribute.end = at_;  // a name alone ends where it does
+      attribute.name = ReadName(true, lower);
+      attribute.valueAt = attribute.end = at_;  // a name alone ends where it does
       SkipSpaces();
       if (!AtEnd() && page_[at_] == '=') {
         ++at_;
-        if (!ReadValue(read.attribute)) {
+        if (!ReadValue(attribute)) {
           return false;
         }
       }
+      if (!lower) {
+        attribute.name = CopyLowered(tag, attribute.name);
+      }
       // A repeated name is dropped at once, so that a tag of many repeated attributes keeps
       // few.
-      if (Repeated(tag, NameOf(tag, read))) {
-        tag.names.resize(read.nameStart);
+      if (Repeated(tag, attribute.name)) {
+        if (!lower) {
+          tag.names.resize(tag.copied.back().start);
+          tag.copied.pop_back();
+        }
       } else {
-        tag.read.push_back(read);
+        tag.attributes.push_back(attribute);
       }
     }
+  }
+
+  // The attribute name in lower case, kept in the tag's buffer for the attribute read next: the
+  // views of the names copied before are made anew when the buffer moves.
+  static std::string_view CopyLowered(Tag& tag, std::string_view name) {
+    const char* const before = tag.names.data();
+    const std::size_t start = tag.names.size();
+    Lowered(name, tag.names);
+    if (tag.names.data() != before) {
+      for (const Tag::Copied& copied : tag.copied) {
+        HtmlAttribute& attribute = tag.attributes[copied.attribute];
+        attribute.name = std::string_view(tag.names).substr(copied.start, attribute.name.size());
+      }
+    }
+    tag.copied.push_back({tag.attributes.size(), start});
+    return std::string_view(tag.names).substr(start);
   }
 
   // The value after "=": false when the page ends inside it.
@@ -347,33 +368,16 @@ class Scanner {
   // few, looked up in a set of their names beyond.
   bool Repeated(const Tag& tag, std::string_view name) {
     constexpr std::size_t kFewAttributes = 16;
-    if (tag.read.size() < kFewAttributes) {
-      return std::any_of(tag.read.begin(), tag.read.end(),
-                         [&](const Tag::Read& read) { return Is(NameOf(tag, read), name); });
+    if (tag.attributes.size() < kFewAttributes) {
+      return std::any_of(tag.attributes.begin(), tag.attributes.end(),
+                         [&](const HtmlAttribute& attribute) { return Is(attribute.name, name); });
     }
     if (seen_.empty()) {
-      for (const Tag::Read& read : tag.read) {
-        seen_.emplace(NameOf(tag, read));
+      for (const HtmlAttribute& attribute : tag.attributes) {
+        seen_.emplace(attribute.name);
       }
     }
     return !seen_.emplace(name).second;
-  }
-
-  // The attributes as the element keeps them, with their names. Most tags have none: that is
-  // told without a call.
-  static void NameAttributes(Tag& tag) {
-    tag.attributes.clear();
-    if (!tag.read.empty()) {
-      NameEachAttribute(tag);
-    }
-  }
-
-  static void NameEachAttribute(Tag& tag) {
-    for (const Tag::Read& read : tag.read) {
-      HtmlAttribute attribute = read.attribute;
-      attribute.name = NameOf(tag, read);
-      tag.attributes.push_back(attribute);
-    }
   }
 
   // The value of an attribute with its references decoded, in lower case; empty when absent.
@@ -395,26 +399,21 @@ class Scanner {
   }
 
   void StartTag(std::size_t open) {
-    tag_.open = open;
-    tag_.name = ReadTagName(tag_);
-    tag_.nameEnd = at_;
+    const html::Name name = ReadTagName(tag_);
+    const std::size_t nameEnd = at_;
     if (!ReadAttributes(tag_)) {
       return;
     }
-    const std::string_view name = tag_.name;
     html::TagFacts facts;
     facts.selfClosing = tag_.selfClosing;
-    // The attributes are named only for the few tags whose facts need them, and for the elements
-    // made: most tags of a page are dropped, or are ordinary elements.
-    if (Is(name, "font")) {
-      NameAttributes(tag_);
+    // The few tags whose attributes tell the tree builder something.
+    if (tag_.attributes.empty()) {
+    } else if (name.Is("font")) {
       facts.fontWithPresentation = Has(tag_, "color") || Has(tag_, "face") || Has(tag_, "size");
-    } else if (Is(name, "annotation-xml")) {
-      NameAttributes(tag_);
+    } else if (name.Is("annotation-xml")) {
       const std::string encoding = DecodedValue(tag_, "encoding");
       facts.htmlEncoding = Is(encoding, "text/html") || Is(encoding, "application/xhtml+xml");
-    } else if (Is(name, "input")) {
-      NameAttributes(tag_);
+    } else if (name.Is("input")) {
       facts.hiddenInput = DecodedValue(tag_, "type") == "hidden";
     }
     const std::size_t depth = tree_.Depth();
@@ -423,9 +422,8 @@ class Scanner {
     if (!placement.inserted) {
       return;
     }
-    NameAttributes(tag_);
     handler_.Element(
-        {placement.name, placement.ns, open, tag_.nameEnd, tag_.attributes, placement.kinds});
+        {placement.name, placement.ns, open, nameEnd, tag_.attributes, placement.kinds});
     if (placement.ns == Namespace::kSvg && Is(placement.name, "style") && !styleOpen_ &&
         tree_.Depth() > depth) {
       styleOpen_ = true;
@@ -550,11 +548,11 @@ class Scanner {
       SkipPast('>');  // a bogus comment
       return;
     }
-    endTag_.name = ReadTagName(endTag_);
+    const html::Name name = ReadTagName(endTag_);
     if (!ReadAttributes(endTag_)) {
       return;
     }
-    tree_.EndTag(endTag_.name);
+    tree_.EndTag(name);
     AfterTreeChange();
   }
 

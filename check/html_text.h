@@ -31,7 +31,7 @@ inline bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix
 
 // Whether two (short) names are the same, compared byte by byte without a call: names are
 // compared on every tag.
-inline bool Is(std::string_view a, std::string_view b) {
+constexpr bool Is(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
     return false;
   }
@@ -64,5 +64,24 @@ constexpr std::uint64_t WordOf(std::string_view text) {
   }
   return byte(0) | byte(size / 2) << (8 * (size / 2)) | byte(size - 1) << (8 * (size - 1));
 }
+
+// A tag name as the scanner read it (in lower case), with WordOf its bytes: the tables look names
+// up by the word, which tells names of up to eight bytes apart (a lowered name holds no NUL byte),
+// so that a tag's name is read once.
+struct Name {
+  std::string_view text;
+  std::uint64_t word = 0;
+
+  constexpr Name() = default;
+  constexpr explicit Name(std::string_view name) : text(name), word(WordOf(name)) {}
+  constexpr Name(std::string_view name, std::uint64_t wordOfName) : text(name), word(wordOfName) {}
+
+  // Whether this is the (lower-case) name `other`: for a name of up to eight bytes, its size and
+  // word tell.
+  constexpr bool Is(std::string_view other) const {
+    return text.size() == other.size() && word == WordOf(other) &&
+           (other.size() <= 8 || html::Is(text, other));
+  }
+};
 
 }  // namespace bidquill::html

@@ -6,9 +6,9 @@
 #include <array>
 
 namespace bidquill::html {
-namespace {
+namespace {}  // namespace
 
-TextState TextAfter(std::uint32_t kinds) {
+TextState TreeBuilder::TextAfter(std::uint32_t kinds) {
   if ((kinds & kRcdata) != 0) {
     return TextState::kRcdata;
   }
@@ -20,6 +20,8 @@ TextState TextAfter(std::uint32_t kinds) {
   }
   return (kinds & kPlainText) != 0 ? TextState::kPlainText : TextState::kData;
 }
+
+namespace {
 
 constexpr std::uint64_t kOdd = 0x9E37'79B9'7F4A'7C15u;  // 2^64 divided by the golden ratio
 
@@ -34,7 +36,7 @@ std::uint32_t NameHash(std::string_view name, std::uint64_t head) {
 
 }  // namespace
 
-TreeBuilder::TreeBuilder() : svg_(Named("svg")), math_(Named("math")) {}
+TreeBuilder::TreeBuilder() : svg_(Named(Name("svg"))), math_(Named(Name("math"))) {}
 
 TreeBuilder::AsForeign TreeBuilder::AsForeignOf(Namespace ns, std::string_view name) {
   return {IntegrationOf(ns, name, false), IntegrationOf(ns, name, true), IsScopeBoundary(ns, name),
@@ -54,22 +56,22 @@ std::size_t TreeBuilder::SlotOf(std::string_view name, std::uint64_t head) const
   return slot;
 }
 
-std::uint32_t TreeBuilder::BaseOf(std::string_view name) const {
-  return names_[SlotOf(name, WordOf(name))].facts.base;
+std::uint32_t TreeBuilder::BaseOf(const Name& name) const {
+  return names_[SlotOf(name.text, name.word)].facts.base;
 }
 
-const TreeBuilder::NameFacts& TreeBuilder::Named(std::string_view name) {
-  const std::uint64_t head = WordOf(name);
-  const std::size_t slot = SlotOf(name, head);
-  return names_[slot].facts.base != kNone ? names_[slot].facts : AddName(name, head, slot);
+const TreeBuilder::NameFacts& TreeBuilder::Named(const Name& name) {
+  const std::size_t slot = SlotOf(name.text, name.word);
+  return names_[slot].facts.base != kNone ? names_[slot].facts
+                                          : AddName(name.text, name.word, slot);
 }
 
 const TreeBuilder::NameFacts& TreeBuilder::AddName(std::string_view name, std::uint64_t head,
                                                    std::size_t slot) {
   NameFacts facts;
   // One key for each namespace, in a row.
-  facts.base = static_cast<std::uint32_t>(positions_.size());
-  positions_.resize(positions_.size() + kKeysPerName);
+  facts.base = static_cast<std::uint32_t>(topOfKey_.size());
+  topOfKey_.resize(topOfKey_.size() + kKeysPerName, kNone);
   facts.breaksOut = BreaksOutOfForeignContent(name, false);
   facts.font = !facts.breaksOut && BreaksOutOfForeignContent(name, true);
   facts.svg = AsForeignOf(Namespace::kSvg, name);
@@ -94,7 +96,7 @@ const TreeBuilder::NameFacts& TreeBuilder::AddName(std::string_view name, std::u
   return names_[slot].facts;
 }
 
-std::uint32_t TreeBuilder::KeyOf(Namespace ns, std::string_view name) const {
+std::uint32_t TreeBuilder::KeyOf(Namespace ns, const Name& name) const {
   if (ns == Namespace::kHtml) {
     if (const KnownElement known = KnownHtmlElement(name); known.number < kKnownElements) {
       return known.number;
@@ -105,81 +107,51 @@ std::uint32_t TreeBuilder::KeyOf(Namespace ns, std::string_view name) const {
 }
 
 std::uint32_t TreeBuilder::TopmostOfKey(std::uint32_t key) const {
-  return key == kNone || positions_[key].empty() ? kNone : positions_[key].back();
+  return key == kNone ? kNone : topOfKey_[key];
 }
 
-std::uint32_t TreeBuilder::Topmost(Namespace ns, std::string_view name) const {
+std::uint32_t TreeBuilder::Topmost(Namespace ns, const Name& name) const {
   return TopmostOfKey(KeyOf(ns, name));
 }
 
-void TreeBuilder::PushHtml(std::string_view name, KnownElement known) {
-  const std::uint8_t initial = InitialOf(name);
+void TreeBuilder::PushHtml(const Name& name, KnownElement known) {
+  const std::uint8_t initial = InitialOf(name.text);
   if (known.number < kKnownElements) {
-    PushEntry({known.number, Namespace::kHtml, Integration::kNone,
-               (known.kinds & kScopeBoundary) != 0, false, initial});
+    PushEntry(known.number, Namespace::kHtml, Integration::kNone,
+              (known.kinds & kScopeBoundary) != 0, false, initial);
   } else {
-    PushEntry({Named(name).base + static_cast<std::uint32_t>(Namespace::kHtml), Namespace::kHtml,
-               Integration::kNone, false, false, initial});
+    PushEntry(Named(name).base + static_cast<std::uint32_t>(Namespace::kHtml), Namespace::kHtml,
+              Integration::kNone, false, false, initial);
   }
 }
 
 void TreeBuilder::PushForeign(Namespace ns, const NameFacts& named, bool htmlEncoding) {
   const AsForeign& as = ns == Namespace::kSvg ? named.svg : named.math;
-  PushEntry({named.base + static_cast<std::uint32_t>(ns), ns,
-             htmlEncoding ? as.withHtmlEncoding : as.integration, as.boundary, as.annotationXml});
+  PushEntry(named.base + static_cast<std::uint32_t>(ns), ns,
+            htmlEncoding ? as.withHtmlEncoding : as.integration, as.boundary, as.annotationXml, 0);
 }
 
-void TreeBuilder::PushEntry(Entry entry) {
-  const auto index = static_cast<std::uint32_t>(stack_.size());
-  stack_.push_back(entry);
-  positions_[entry.key].push_back(index);
-  if (entry.boundary) {
-    boundaries_.push_back(index);
-  }
-  if (entry.ns == Namespace::kHtml) {
-    htmlElements_.push_back(index);
-    ++openByInitial_[entry.initial];
-  }
-}
-
-void TreeBuilder::PopTo(std::size_t size) {
-  while (stack_.size() > size) {
-    const Entry& top = stack_.back();
-    positions_[top.key].pop_back();
-    if (top.boundary) {
-      boundaries_.pop_back();
-    }
-    if (top.ns == Namespace::kHtml) {
-      htmlElements_.pop_back();
-      --openByInitial_[top.initial];
-    }
-    stack_.pop_back();
-  }
-}
-
-bool TreeBuilder::CurrentNodeIs(std::string_view name) const {
-  return !stack_.empty() && stack_.back().ns == Namespace::kHtml &&
-         stack_.back().key < kKnownElements && Is(KnownElementName(stack_.back().key), name);
-}
-
-bool TreeBuilder::CurrentForeignNodeIs(std::string_view name) const {
+bool TreeBuilder::CurrentForeignNodeIs(const Name& name) const {
   if (stack_.empty() || stack_.back().ns == Namespace::kHtml) {
     return false;
   }
   // The keys of the names added follow the known HTML elements, one for each namespace.
-  return Is(namesInOrder_[(stack_.back().key - kKnownElements) / kKeysPerName], name);
+  return Is(namesInOrder_[(stack_.back().key - kKnownElements) / kKeysPerName], name.text);
 }
 
 // Whether a start tag is placed by the HTML rules although the current node is foreign.
-bool TreeBuilder::HtmlRulesApply(std::string_view name) const {
+bool TreeBuilder::HtmlRulesApply(const Name& name) const {
   const Entry& top = stack_.back();
   return top.integration == Integration::kHtml ||
-         (top.integration == Integration::kText && !Is(name, "mglyph") &&
-          !Is(name, "malignmark")) ||
-         (top.annotationXml && Is(name, "svg"));
+         (top.integration == Integration::kText && !name.Is("mglyph") && !name.Is("malignmark")) ||
+         (top.annotationXml && name.Is("svg"));
 }
 
-Placement TreeBuilder::ForeignStartTag(std::string_view name, const TagFacts& facts) {
+Placement TreeBuilder::OtherStartTag(const Name& name, const TagFacts& facts) {
+  return InForeignContent() ? ForeignStartTag(name, facts) : HtmlStartTag(name, facts);
+}
+
+Placement TreeBuilder::ForeignStartTag(const Name& name, const TagFacts& facts) {
   if (HtmlRulesApply(name)) {
     return HtmlStartTag(name, facts);
   }
@@ -194,48 +166,59 @@ Placement TreeBuilder::ForeignStartTag(std::string_view name, const TagFacts& fa
   if (!facts.selfClosing) {
     PushForeign(ns, named, facts.htmlEncoding);
   }
-  return {true, ns, name, TextState::kData};
+  return {true, ns, name.text, TextState::kData};
 }
 
-Placement TreeBuilder::InFrameset(std::string_view name) {
+Placement TreeBuilder::InFrameset(const Name& name) {
   const KnownElement known = KnownHtmlElement(name);
-  if (Is(name, "noframes")) {
+  if (name.Is("noframes")) {
     PushHtml(name, known);
-    return {true, Namespace::kHtml, name, TextState::kRawText, known.kinds};
+    return {true, Namespace::kHtml, name.text, TextState::kRawText, known.kinds};
   }
-  if (framesetDepth_ > 0 && Is(name, "frameset")) {
+  if (framesetDepth_ > 0 && name.Is("frameset")) {
     ++framesetDepth_;
     PushHtml(name, known);
-    return {true, Namespace::kHtml, name, TextState::kData, known.kinds};
+    return {true, Namespace::kHtml, name.text, TextState::kData, known.kinds};
   }
-  if (framesetDepth_ > 0 && Is(name, "frame")) {
-    return {true, Namespace::kHtml, name, TextState::kData, known.kinds};
+  if (framesetDepth_ > 0 && name.Is("frame")) {
+    return {true, Namespace::kHtml, name.text, TextState::kData, known.kinds};
   }
   return {};
 }
 
-Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts) {
+Placement TreeBuilder::HtmlStartTag(Name name, const TagFacts& facts) {
   if (inFrameset_) {
     return InFrameset(name);
   }
   KnownElement known = KnownHtmlElement(name);
   if (known.number == kKnownElements) {
-    const bool svg = Is(name, "svg");
-    if (svg || Is(name, "math")) {
+    const bool svg = name.Is("svg");
+    if (svg || name.Is("math")) {
       const Namespace ns = svg ? Namespace::kSvg : Namespace::kMath;
       if (!facts.selfClosing) {
         PushForeign(ns, svg ? svg_ : math_, false);
       }
-      return {true, ns, name, TextState::kData};
+      return {true, ns, name.text, TextState::kData};
     }
-    if (Is(name, "image")) {
-      name = "img";
-      known = KnownHtmlElement(name);
+    if (!name.Is("image")) {
+      // An element of no name the tree builder knows: an ordinary one.
+      PushHtml(name, known);
+      return {true, Namespace::kHtml, name.text, TextState::kData, 0};
     }
+    name = Name("img");
+    known = KnownHtmlElement(name);
   }
-  // The few elements whose start tags have rules of their own are told by name only here.
-  const bool ownRule = (known.kinds & kOwnStartRule) != 0;
-  if (ownRule && Is(name, "frameset")) {
+  if ((known.kinds & kOwnStartRule) != 0) {
+    return OwnRuleStartTag(name, known, facts);
+  }
+  return PlaceKnownHtml(name, known);
+}
+
+// The few elements whose start tags have rules of their own: html, head, body, frameset, frame and
+// input.
+Placement TreeBuilder::OwnRuleStartTag(const Name& name, KnownElement known,
+                                       const TagFacts& facts) {
+  if (name.Is("frameset")) {
     if (!framesetOk_) {
       return {};
     }
@@ -244,25 +227,21 @@ Placement TreeBuilder::HtmlStartTag(std::string_view name, const TagFacts& facts
     inFrameset_ = true;
     framesetDepth_ = 1;
     PushHtml(name, known);
-    return {true, Namespace::kHtml, name, TextState::kData, known.kinds};
+    return {true, Namespace::kHtml, name.text, TextState::kData, known.kinds};
   }
-  static const std::uint32_t kTable = KnownHtmlElement("table").number;
-  if ((ownRule && (Is(name, "frame") || Is(name, "head"))) ||
-      ((known.kinds & kTablePart) != 0 && positions_[kTable].empty())) {
+  if (name.Is("frame") || name.Is("head")) {
     return {};
   }
-  if ((known.kinds & kEndsFramesetOk) != 0 ||
-      (ownRule && Is(name, "input") && !facts.hiddenInput)) {
+  if ((known.kinds & kEndsFramesetOk) != 0 || (name.Is("input") && !facts.hiddenInput)) {
     framesetOk_ = false;
   }
-  if ((known.kinds & kVoid) == 0 && !(ownRule && (Is(name, "html") || Is(name, "body")))) {
-    PushHtml(name, known);
-  }
-  return {true, Namespace::kHtml, name, TextAfter(known.kinds), known.kinds};
+  // None of them (html, body, input) is opened here: html and body are open from the start, and
+  // input has no content.
+  return {true, Namespace::kHtml, name.text, TextAfter(known.kinds), known.kinds};
 }
 
-void TreeBuilder::ForeignEndTag(std::string_view name) {
-  if (Is(name, "br") || Is(name, "p")) {
+void TreeBuilder::ForeignEndTag(const Name& name) {
+  if (name.Is("br") || name.Is("p")) {
     while (InForeignContent() && stack_.back().integration == Integration::kNone) {
       PopTo(stack_.size() - 1);
     }
@@ -280,7 +259,7 @@ void TreeBuilder::ForeignEndTag(std::string_view name) {
   const std::uint32_t math =
       base == kNone ? kNone : TopmostOfKey(base + static_cast<std::uint32_t>(Namespace::kMath));
   const std::uint32_t foreign = svg == kNone ? math : (math == kNone ? svg : std::max(svg, math));
-  const std::uint32_t html = htmlElements_.empty() ? kNone : htmlElements_.back();
+  const std::uint32_t html = stack_.empty() ? kNone : stack_.back().htmlAtOrBelow;
   if (foreign != kNone && (html == kNone || foreign > html)) {
     PopTo(foreign);
     return;
@@ -288,12 +267,12 @@ void TreeBuilder::ForeignEndTag(std::string_view name) {
   HtmlEndTag(name);
 }
 
-void TreeBuilder::HtmlEndTag(std::string_view name) {
-  if (Is(name, "br")) {
+void TreeBuilder::HtmlEndTag(const Name& name) {
+  if (name.Is("br")) {
     framesetOk_ = false;  // read as a <br>
     return;
   }
-  if (Is(name, "body") || Is(name, "html")) {
+  if (name.Is("body") || name.Is("html")) {
     return;
   }
   // Most end tags close the current node, or no open element at all: both are seen without
@@ -301,14 +280,15 @@ void TreeBuilder::HtmlEndTag(std::string_view name) {
   std::uint32_t at = kNone;
   if (CurrentNodeIs(name)) {
     at = static_cast<std::uint32_t>(stack_.size() - 1);
-  } else if (!name.empty() && openByInitial_[InitialOf(name)] != 0) {
+  } else if (!name.text.empty() && openByInitial_[InitialOf(name.text)] != 0) {
     at = Topmost(Namespace::kHtml, name);
   }
-  if (at == kNone || (!boundaries_.empty() && boundaries_.back() > at)) {
+  if (at == kNone ||
+      (stack_.back().boundaryAtOrBelow != kNone && stack_.back().boundaryAtOrBelow > at)) {
     return;
   }
   PopTo(at);
-  if (inFrameset_ && Is(name, "frameset")) {
+  if (inFrameset_ && name.Is("frameset")) {
     --framesetDepth_;
   }
 }

@@ -45,11 +45,18 @@ class TreeBuilder {
  public:
   TreeBuilder();
 
-  // Defined here, so that the common case, HTML content, costs no further call.
-  Placement StartTag(std::string_view name, const TagFacts& facts) {
-    return InForeignContent() ? ForeignStartTag(name, facts) : HtmlStartTag(name, facts);
+  // Defined here, so that the common case, a known HTML element in HTML content, costs no further
+  // call.
+  Placement StartTag(const Name& name, const TagFacts& facts) {
+    if (!InForeignContent() && !inFrameset_) {
+      const KnownElement known = KnownHtmlElement(name);
+      if (known.number < kKnownElements && (known.kinds & kOwnStartRule) == 0) {
+        return PlaceKnownHtml(name, known);
+      }
+    }
+    return OtherStartTag(name, facts);
   }
-  void EndTag(std::string_view name) {
+  void EndTag(const Name& name) {
     if (InForeignContent()) {
       ForeignEndTag(name);
     } else {
@@ -65,17 +72,23 @@ class TreeBuilder {
   std::size_t Depth() const { return stack_.size(); }
 
  private:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  // An open element, with the links that answer the tree builder's questions about the stack in
+  // constant time: the element of the same key below it, and the topmost HTML element and scope
+  // boundary at or below it.
   struct Entry {
     std::uint32_t key;
+    std::uint32_t sameKeyBelow;
+    std::uint32_t htmlAtOrBelow;
+    std::uint32_t boundaryAtOrBelow;
     Namespace ns;
     Integration integration;
-    // Two bits of one byte, so that an entry, with the initial, still fits a word.
-    bool boundary : 1;
-    bool annotationXml : 1;
-    std::uint8_t initial = 0;  // InitialOf the name of an HTML element
+    bool boundary;
+    bool annotationXml;
+    std::uint8_t initial;  // InitialOf the name of an HTML element
   };
 
-  static constexpr std::uint32_t kNone = UINT32_MAX;
   static constexpr std::uint32_t kKeysPerName = 3;  // one for each namespace
 
   // What a name makes of an element in one foreign namespace.
@@ -100,31 +113,75 @@ class TreeBuilder {
   static AsForeign AsForeignOf(Namespace ns, std::string_view name);
   // The slot of the name in the table, or the empty slot its look-up ends at.
   std::size_t SlotOf(std::string_view name, std::uint64_t head) const;
-  std::uint32_t BaseOf(std::string_view name) const;
+  std::uint32_t BaseOf(const Name& name) const;
   // The facts of a name, added to the table when it is not yet there; valid until the next name
   // is added.
-  const NameFacts& Named(std::string_view name);
+  const NameFacts& Named(const Name& name);
   const NameFacts& AddName(std::string_view name, std::uint64_t head, std::size_t slot);
-  std::uint32_t KeyOf(Namespace ns, std::string_view name) const;
+  std::uint32_t KeyOf(Namespace ns, const Name& name) const;
   std::uint32_t TopmostOfKey(std::uint32_t key) const;
-  std::uint32_t Topmost(Namespace ns, std::string_view name) const;
+  std::uint32_t Topmost(Namespace ns, const Name& name) const;
+  // A known HTML element whose start tag has no rule of its own, outside a frameset: most tags.
+  Placement PlaceKnownHtml(const Name& name, KnownElement known) {
+    if ((known.kinds & kTablePart) != 0 && topOfKey_[kTableElement] == kNone) {
+      return {};
+    }
+    if ((known.kinds & kEndsFramesetOk) != 0) {
+      framesetOk_ = false;
+    }
+    if ((known.kinds & kVoid) == 0) {
+      PushEntry(known.number, Namespace::kHtml, Integration::kNone,
+                (known.kinds & kScopeBoundary) != 0, false, InitialOf(name.text));
+    }
+    return {true, Namespace::kHtml, name.text, TextAfter(known.kinds), known.kinds};
+  }
+  static TextState TextAfter(std::uint32_t kinds);
   // An HTML element, with the look-up of its name that the caller has made.
-  void PushHtml(std::string_view name, KnownElement known);
+  void PushHtml(const Name& name, KnownElement known);
   void PushForeign(Namespace ns, const NameFacts& named, bool htmlEncoding);
-  // The entry is taken by value: built field by field just before, it is then read from
-  // registers rather than from memory written a byte at a time.
-  void PushEntry(Entry entry);
-  void PopTo(std::size_t size);
+  // Opens an element; its links are set here. Defined here, since every element is opened so.
+  void PushEntry(std::uint32_t key, Namespace ns, Integration integration, bool boundary,
+                 bool annotationXml, std::uint8_t initial) {
+    const auto index = static_cast<std::uint32_t>(stack_.size());
+    const bool html = ns == Namespace::kHtml;
+    const Entry* const below = stack_.empty() ? nullptr : &stack_.back();
+    const std::uint32_t htmlBelow = below != nullptr ? below->htmlAtOrBelow : kNone;
+    const std::uint32_t boundaryBelow = below != nullptr ? below->boundaryAtOrBelow : kNone;
+    stack_.push_back({key, topOfKey_[key], html ? index : htmlBelow,
+                      boundary ? index : boundaryBelow, ns, integration, boundary, annotationXml,
+                      initial});
+    topOfKey_[key] = index;
+    if (html) {
+      ++openByInitial_[initial];
+    }
+  }
+  // Closes the elements above the first `size`.
+  void PopTo(std::size_t size) {
+    while (stack_.size() > size) {
+      const Entry& top = stack_.back();
+      topOfKey_[top.key] = top.sameKeyBelow;
+      if (top.ns == Namespace::kHtml) {
+        --openByInitial_[top.initial];
+      }
+      stack_.pop_back();
+    }
+  }
   // Whether the current node is the known HTML element of that name.
-  bool CurrentNodeIs(std::string_view name) const;
+  bool CurrentNodeIs(const Name& name) const {
+    return !stack_.empty() && stack_.back().ns == Namespace::kHtml &&
+           stack_.back().key < kKnownElements && IsKnownElementNamed(stack_.back().key, name);
+  }
   // Whether the current node is a foreign element of that name.
-  bool CurrentForeignNodeIs(std::string_view name) const;
-  bool HtmlRulesApply(std::string_view name) const;
-  Placement HtmlStartTag(std::string_view name, const TagFacts& facts);
-  Placement ForeignStartTag(std::string_view name, const TagFacts& facts);
-  void ForeignEndTag(std::string_view name);
-  Placement InFrameset(std::string_view name);
-  void HtmlEndTag(std::string_view name);
+  bool CurrentForeignNodeIs(const Name& name) const;
+  bool HtmlRulesApply(const Name& name) const;
+  // Every start tag but that of a known HTML element in HTML content without a rule of its own.
+  Placement OtherStartTag(const Name& name, const TagFacts& facts);
+  Placement HtmlStartTag(Name name, const TagFacts& facts);
+  Placement OwnRuleStartTag(const Name& name, KnownElement known, const TagFacts& facts);
+  Placement ForeignStartTag(const Name& name, const TagFacts& facts);
+  void ForeignEndTag(const Name& name);
+  Placement InFrameset(const Name& name);
+  void HtmlEndTag(const Name& name);
 
   std::vector<Entry> stack_;
   // For each name of a start tag in foreign content or of an HTML element that is no known one,
@@ -140,11 +197,8 @@ class TreeBuilder {
   // tags in foreign content close the current node, which is seen without a look-up.
   std::vector<std::string> namesInOrder_;
   std::size_t nameCount_ = 0;
-  // Per key (the known HTML elements first): the stack indexes of its elements, ascending.
-  std::vector<std::vector<std::uint32_t>> positions_ =
-      std::vector<std::vector<std::uint32_t>>(kKnownElements);
-  std::vector<std::uint32_t> boundaries_;    // stack indexes of scope boundaries, ascending
-  std::vector<std::uint32_t> htmlElements_;  // stack indexes of HTML elements, ascending
+  // Per key (the known HTML elements first): the stack index of its topmost element, or kNone.
+  std::vector<std::uint32_t> topOfKey_ = std::vector<std::uint32_t>(kKnownElements, kNone);
   bool framesetOk_ = true;
   bool inFrameset_ = false;
   std::size_t framesetDepth_ = 0;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "check/named_references.h"
 #include "check/page_check.h"
 
 // The page check reads markup as a browser does: one case or two of each family that readers get
@@ -140,6 +142,9 @@ TEST(PageCheckReading, WhatABrowserDrops) {
        "<img src=https://x/a src=http://x/b><a href=https://x href=javascript:f()>a</a>",
        {}},
       {"a tag the page ends in", "<img src=x onerror=f()", {}},
+      {"attribute names in capitals, as their lower-case names, a repeated one dropped",
+       "<IMG ALT=a TITLE=b CLASS=c DATA-FIRST=d SRC=http://x/a ONERROR=f() Src=javascript:x>",
+       {"insecure-resource img src 1:45", "active-content img onerror 1:56"}},
       {"a table cell outside a table", "<td background=http://x/a>", {}},
       {"a script's text, escaped, holds another script's end tag",
        "<script><!--<script></script><img onerror=f()>--></script><img onerror=g()>",
@@ -160,6 +165,34 @@ TEST(PageCheckReading, ANulByteInANameIsPrintedWhole) {
     EXPECT_EQ(CompilerStyleLine("p.html", found[0]),
               "p.html:1:4: error: The event attribute on\xEF\xBF\xBD"
               "click runs a script: marketplaces strip it [active-content]");
+  }
+}
+
+// The longest name of the table that `text` starts with, found by comparing with every name.
+const html::NamedReference* LongestByComparingAll(std::string_view text) {
+  const html::NamedReference* longest = nullptr;
+  for (const html::NamedReference& entry :
+       std::span(html::kNamedReferences, html::kNamedReferenceCount)) {
+    if (text.starts_with(entry.name) &&
+        (longest == nullptr || entry.name.size() > longest->name.size())) {
+      longest = &entry;
+    }
+  }
+  return longest;
+}
+
+TEST(PageCheckReading, EveryNamedReferenceIsTheLongestNameTheTextStartsWith) {
+  for (const html::NamedReference& entry :
+       std::span(html::kNamedReferences, html::kNamedReferenceCount)) {
+    const std::string name(entry.name);
+    // The name itself, followed by what ends a name or runs it on, and cut short.
+    for (const std::string& text : {name, name + ";", name + "x", name + "1;", name + "=",
+                                    name + "&amp;", name.substr(0, name.size() - 1)}) {
+      EXPECT_EQ(html::LongestNamedReference(text), LongestByComparingAll(text)) << text;
+    }
+  }
+  for (const std::string_view text : {"", ";", "x", "notit", "NotNestedGreaterGreate", "amp;"}) {
+    EXPECT_EQ(html::LongestNamedReference(text), LongestByComparingAll(text)) << text;
   }
 }
 
