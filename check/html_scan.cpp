@@ -79,37 +79,41 @@ class Scanner {
 
   void Run() {
     poll_.Restart();
+    const std::size_t size = page_.size();
+    std::size_t at = 0;  // kept in a register: the tags most pages are made of are read with it
     std::size_t textStart = 0;
-    while (at_ < page_.size()) {
-      poll_.At(at_);
-      const std::size_t open = Find('<', at_);
-      if (open == std::string_view::npos || open + 1 == page_.size()) {
+    while (at < size) {
+      poll_.At(at);
+      const std::size_t open = Find('<', at);
+      if (open == std::string_view::npos || open + 1 == size) {
         break;
       }
       const char next = page_[open + 1];
-      at_ = open + 1;
+      at = open + 1;
       if (!(IsLetter(next) || next == '/' || next == '!' || next == '?')) {
         continue;  // text
       }
       Text(textStart, open);
       if (IsLetter(next)) {
-        StartTag(open);
+        at = StartTag(open);
       } else if (next == '/') {
-        EndTag(open);
-      } else if (next == '!') {
-        Declaration(open);
+        at = EndTag(open);
       } else {
-        SkipPast('>');  // "<?": a bogus comment
+        at_ = at;
+        if (next == '!') {
+          Declaration(open);
+        } else {
+          SkipPast('>');  // "<?": a bogus comment
+        }
+        at = at_;
       }
-      textStart = at_;
+      textStart = at;
     }
-    Text(textStart, page_.size());
+    Text(textStart, size);
     EndStyle();
   }
 
  private:
-  bool AtEnd() const { return at_ >= page_.size(); }
-
   // The page's bytes from `from` to `to`, both within it: made without the check that substr
   // makes, since it is made for every attribute value.
   std::string_view Span(std::size_t from, std::size_t to) const {
@@ -157,12 +161,12 @@ class Scanner {
     return std::string_view::npos;
   }
 
-  void SkipSpaces() {
-    std::size_t at = at_;
+  // Where the spaces from `at` end.
+  std::size_t SpacesEnd(std::size_t at) const {
     while (at < page_.size() && IsSpace(page_[at])) {
       ++at;
     }
-    at_ = at;
+    return at;
   }
 
   void SkipPast(char c) {
@@ -188,35 +192,37 @@ class Scanner {
     }
   }
 
-  // Reads a name up to a space, "/", ">" or (for attribute names, except as their first byte)
-  // "=", and gives it as it is in the page; `lower` tells whether that is already as the browser
-  // names it (else Lowered gives that). Kept small, so that it is read in place on every tag.
-  std::string_view ReadName(bool attribute, bool& lower) {
-    const std::size_t start = at_;
-    std::size_t at = at_;  // kept in a register, not in the scanner
-    if (attribute && at < page_.size() && page_[at] == '=') {
-      ++at;  // an "=" that starts a name is part of it
+  // Reads a name from `at` up to a space, "/", ">" or (for attribute names, except as their first
+  // byte) "=", and gives it as it is in the page, `at` just after it; `lower` tells whether that is
+  // already as the browser names it (else Lowered gives that). Kept small, so that it is read in
+  // place on every tag.
+  std::string_view ReadName(std::size_t& at, bool attribute, bool& lower) const {
+    const std::size_t start = at;
+    const std::size_t size = page_.size();
+    std::size_t end = start;
+    if (attribute && end < size && page_[end] == '=') {
+      ++end;  // an "=" that starts a name is part of it
     }
     const std::uint8_t ends = attribute ? kEndsName | kEndsAttribute : kEndsName;
     std::uint8_t seen = 0;
     // One look at a table a byte.
-    for (; at < page_.size(); ++at) {
-      const std::uint8_t byte = kNameBytes[static_cast<unsigned char>(page_[at])];
+    for (; end < size; ++end) {
+      const std::uint8_t byte = kNameBytes[static_cast<unsigned char>(page_[end])];
       if ((byte & ends) != 0) {
         break;
       }
       seen |= byte;
     }
-    at_ = at;
+    at = end;
     lower = (seen & kToLower) == 0;
-    return Span(start, at);
+    return Span(start, end);
   }
 
-  // The name of a start or end tag, as the browser names it.
-  html::Name ReadTagName(Tag& tag) {
-    const std::size_t start = at_;
+  // The name of a start or end tag from `at`, as the browser names it; `at` just after it.
+  html::Name ReadTagName(std::size_t& at, Tag& tag) const {
+    const std::size_t start = at;
     bool lower = true;
-    const std::string_view name = ReadName(false, lower);
+    const std::string_view name = ReadName(at, false, lower);
     if (!lower) {
       tag.nameBuffer.clear();
       return html::Name(Lowered(name, tag.nameBuffer));
@@ -250,53 +256,54 @@ class Scanner {
     return std::string_view(buffer).substr(from);
   }
 
-  // Reads the attributes of a tag after its name, up to its ">"; false when the page ends first
-  // (the tag is then no tag).
-  bool ReadAttributes(Tag& tag) {
-    tag.selfClosing = false;
-    tag.attributes.clear();
+  // Reads the attributes of a tag from `at`, just after its name, up to its ">": the position just
+  // after it, or npos when the page ends first (the tag is then no tag).
+  std::size_t ReadAttributes(std::size_t at, Tag& tag) {
     // Most tags end right after their name.
-    if (!AtEnd() && page_[at_] == '>') {
-      ++at_;
-      return true;
+    if (at < page_.size() && page_[at] == '>') {
+      tag.selfClosing = false;
+      tag.attributes.clear();
+      return at + 1;
     }
-    return ReadEachAttribute(tag);
+    return ReadEachAttribute(at, tag);
   }
 
-  bool ReadEachAttribute(Tag& tag) {
+  // Kept out of line, so that the tags without attributes are read by a small loop.
+  [[gnu::noinline]] std::size_t ReadEachAttribute(std::size_t at, Tag& tag) {
+    tag.selfClosing = false;
+    tag.attributes.clear();
     tag.names.clear();
     tag.copied.clear();
     if (!seen_.empty()) {
       seen_.clear();
     }
+    const std::size_t size = page_.size();
     for (;;) {
-      SkipSpaces();
-      if (AtEnd()) {
-        return false;
+      at = SpacesEnd(at);
+      if (at >= size) {
+        return std::string_view::npos;
       }
-      if (page_[at_] == '/') {
-        ++at_;
-        if (!AtEnd() && page_[at_] == '>') {
+      if (page_[at] == '>') {
+        return at + 1;
+      }
+      if (page_[at] == '/') {
+        ++at;
+        if (at < size && page_[at] == '>') {
           tag.selfClosing = true;
-          ++at_;
-          return true;
+          return at + 1;
         }
         continue;
       }
-      if (page_[at_] == '>') {
-        ++at_;
-        return true;
-      }
       HtmlAttribute attribute;
-      attribute.nameAt = at_;
+      attribute.nameAt = at;
       bool lower = true;
-      attribute.name = ReadName(true, lower);
-      attribute.valueAt = attribute.end = at_;  // a name alone ends where it does
-      SkipSpaces();
-      if (!AtEnd() && page_[at_] == '=') {
-        ++at_;
-        if (!ReadValue(attribute)) {
-          return false;
+      attribute.name = ReadName(at, true, lower);
+      attribute.valueAt = attribute.end = at;  // a name alone ends where it does
+      at = SpacesEnd(at);
+      if (at < size && page_[at] == '=') {
+        at = ReadValue(at + 1, attribute);
+        if (at >= size) {
+          return std::string_view::npos;
         }
       }
       if (!lower) {
@@ -331,37 +338,35 @@ class Scanner {
     return std::string_view(tag.names).substr(start);
   }
 
-  // The value after "=": false when the page ends inside it.
-  bool ReadValue(HtmlAttribute& attribute) {
-    SkipSpaces();
-    attribute.valueAt = attribute.end = at_;
-    if (AtEnd()) {
-      return false;
+  // Reads the value after "=" from `at`: where it ends, the page's size when the page ends inside
+  // it (a value ends before the ">" of its tag, so a value read whole ends before the page does).
+  std::size_t ReadValue(std::size_t at, HtmlAttribute& attribute) const {
+    const std::size_t size = page_.size();
+    at = SpacesEnd(at);
+    attribute.valueAt = attribute.end = at;
+    if (at >= size) {
+      return size;
     }
-    const char quote = page_[at_];
+    const char quote = page_[at];
     if (quote == '>') {
-      return true;  // no value
+      return at;  // no value
     }
     if (quote == '"' || quote == '\'') {
-      attribute.valueAt = at_ + 1;
+      attribute.valueAt = at + 1;
       const std::size_t close = Find(quote, attribute.valueAt);
       if (close == std::string_view::npos) {
-        at_ = page_.size();
-        return false;
+        return size;
       }
       attribute.value = Span(attribute.valueAt, close);
-      at_ = attribute.end = close + 1;
-      return true;
+      attribute.end = close + 1;
+      return close + 1;
     }
-    std::size_t at = at_;
-    while (at < page_.size() &&
-           (kNameBytes[static_cast<unsigned char>(page_[at])] & kEndsValue) == 0) {
+    while (at < size && (kNameBytes[static_cast<unsigned char>(page_[at])] & kEndsValue) == 0) {
       ++at;
     }
-    at_ = at;
-    attribute.value = Span(attribute.valueAt, at_);
-    attribute.end = at_;
-    return true;
+    attribute.value = Span(attribute.valueAt, at);
+    attribute.end = at;
+    return at;
   }
 
   // Whether a tag already has an attribute of this name: compared with each one while they are
@@ -398,11 +403,14 @@ class Scanner {
                        [name](const HtmlAttribute& a) { return Is(a.name, name); });
   }
 
-  void StartTag(std::size_t open) {
-    const html::Name name = ReadTagName(tag_);
-    const std::size_t nameEnd = at_;
-    if (!ReadAttributes(tag_)) {
-      return;
+  // Reads the start tag at `open`: where the scan goes on.
+  std::size_t StartTag(std::size_t open) {
+    std::size_t at = open + 1;
+    const html::Name name = ReadTagName(at, tag_);
+    const std::size_t nameEnd = at;
+    at = ReadAttributes(at, tag_);
+    if (at == std::string_view::npos) {
+      return page_.size();
     }
     html::TagFacts facts;
     facts.selfClosing = tag_.selfClosing;
@@ -420,7 +428,7 @@ class Scanner {
     const html::Placement placement = tree_.StartTag(name, facts);
     AfterTreeChange();
     if (!placement.inserted) {
-      return;
+      return at;
     }
     handler_.Element(
         {placement.name, placement.ns, open, nameEnd, tag_.attributes, placement.kinds});
@@ -428,11 +436,14 @@ class Scanner {
         tree_.Depth() > depth) {
       styleOpen_ = true;
       styleDepth_ = depth;
-      style_.Decode({}, at_, html::References::kNone);
+      style_.Decode({}, at, html::References::kNone);
     }
-    if (placement.ns == Namespace::kHtml) {
+    if (placement.ns == Namespace::kHtml && placement.text != TextState::kData) {
+      at_ = at;
       HtmlText(placement);
+      at = at_;
     }
+    return at;
   }
 
   // The text that follows an HTML element whose content is not markup.
@@ -535,25 +546,28 @@ class Scanner {
     return named && (IsSpace(after) || after == '/' || after == '>');
   }
 
-  void EndTag(std::size_t open) {
-    at_ = open + 2;
-    if (AtEnd()) {
-      return;  // "</" at the end is text
+  // Reads the end tag at `open`: where the scan goes on.
+  std::size_t EndTag(std::size_t open) {
+    std::size_t at = open + 2;
+    if (at >= page_.size()) {
+      return at;  // "</" at the end is text
     }
-    if (page_[at_] == '>') {
-      ++at_;  // "</>" is nothing
-      return;
+    if (page_[at] == '>') {
+      return at + 1;  // "</>" is nothing
     }
-    if (!IsLetter(page_[at_])) {
+    if (!IsLetter(page_[at])) {
+      at_ = at;
       SkipPast('>');  // a bogus comment
-      return;
+      return at_;
     }
-    const html::Name name = ReadTagName(endTag_);
-    if (!ReadAttributes(endTag_)) {
-      return;
+    const html::Name name = ReadTagName(at, endTag_);
+    at = ReadAttributes(at, endTag_);
+    if (at == std::string_view::npos) {
+      return page_.size();
     }
     tree_.EndTag(name);
     AfterTreeChange();
+    return at;
   }
 
   // An SVG style element's text ends when the element is closed.
