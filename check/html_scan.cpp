@@ -430,8 +430,13 @@ class Scanner {
     if (!placement.inserted) {
       return at;
     }
-    handler_.Element(
-        {placement.name, placement.ns, open, nameEnd, tag_.attributes, placement.kinds});
+    // An element of no attributes is told only when it is active by its name: the rest of
+    // the page's bare elements (most of them) hold nothing to look at.
+    if (!tag_.attributes.empty() || (placement.kinds & html::kActive) != 0 ||
+        (placement.ns == Namespace::kSvg && Is(placement.name, "script"))) {
+      handler_.Element(
+          {placement.name, placement.ns, open, nameEnd, tag_.attributes, placement.kinds});
+    }
     if (placement.ns == Namespace::kSvg && Is(placement.name, "style") && !styleOpen_ &&
         tree_.Depth() > depth) {
       styleOpen_ = true;

@@ -42,7 +42,8 @@ class HtmlHandler {
  public:
   virtual ~HtmlHandler() = default;
 
-  // A start tag the browser makes an element of.
+  // A start tag the browser makes an element of, when there is anything to look at in it: it has
+  // attributes, or it is active by its name alone (an html::kActive HTML element, an SVG script).
   virtual void Element(const HtmlElement& element) = 0;
   // The text of a style element: an HTML one's raw text, an SVG one's text with its references
   // decoded; its offsets lead back into the page.
