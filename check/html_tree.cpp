@@ -77,7 +77,7 @@ const TreeBuilder::NameFacts& TreeBuilder::AddName(std::string_view name, std::u
   facts.svg = AsForeignOf(Namespace::kSvg, name);
   facts.math = AsForeignOf(Namespace::kMath, name);
   names_[slot] = {std::string(name), head, facts};
-  namesInOrder_.emplace_back(name);
+  namesInOrder_.push_back({std::string(name), head});
   if (++nameCount_ * 2 > names_.size()) {
     // Half full: twice the slots, each name placed anew.
     std::vector<NameSlot> old(names_.size() * 2);
@@ -136,7 +136,9 @@ bool TreeBuilder::CurrentForeignNodeIs(const Name& name) const {
     return false;
   }
   // The keys of the names added follow the known HTML elements, one for each namespace.
-  return Is(namesInOrder_[(stack_.back().key - kKnownElements) / kKeysPerName], name.text);
+  const AddedName& current = namesInOrder_[(stack_.back().key - kKnownElements) / kKeysPerName];
+  return current.word == name.word && current.text.size() == name.text.size() &&
+         (name.text.size() <= 8 || Is(current.text, name.text));
 }
 
 // Whether a start tag is placed by the HTML rules although the current node is foreign.
@@ -283,8 +285,7 @@ void TreeBuilder::HtmlEndTag(const Name& name) {
   } else if (!name.text.empty() && openByInitial_[InitialOf(name.text)] != 0) {
     at = Topmost(Namespace::kHtml, name);
   }
-  if (at == kNone ||
-      (stack_.back().boundaryAtOrBelow != kNone && stack_.back().boundaryAtOrBelow > at)) {
+  if (at == kNone || (!boundaries_.empty() && boundaries_.back() > at)) {
     return;
   }
   PopTo(at);
