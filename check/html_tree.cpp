@@ -285,7 +285,8 @@ void TreeBuilder::HtmlEndTag(const Name& name) {
   } else if (!name.text.empty() && openByInitial_[InitialOf(name.text)] != 0) {
     at = Topmost(Namespace::kHtml, name);
   }
-  if (at == kNone || (!boundaries_.empty() && boundaries_.back() > at)) {
+  if (at == kNone ||
+      (stack_.back().boundaryAtOrBelow != kNone && stack_.back().boundaryAtOrBelow > at)) {
     return;
   }
   PopTo(at);

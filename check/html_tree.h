@@ -75,12 +75,13 @@ class TreeBuilder {
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
   // An open element, with the links that answer the tree builder's questions about the stack in
-  // constant time: the element of the same key below it, and the topmost HTML element at or below
-  // it. Sixteen bytes: a page can hold as many open elements as tags.
+  // constant time: the element of the same key below it, and the topmost HTML element and scope
+  // boundary at or below it.
   struct Entry {
     std::uint32_t key;
     std::uint32_t sameKeyBelow;
     std::uint32_t htmlAtOrBelow;
+    std::uint32_t boundaryAtOrBelow;
     Namespace ns;
     Integration integration;
     bool boundary;
@@ -145,14 +146,13 @@ class TreeBuilder {
     const bool html = ns == Namespace::kHtml;
     const Entry* const below = stack_.empty() ? nullptr : &stack_.back();
     const std::uint32_t htmlBelow = below != nullptr ? below->htmlAtOrBelow : kNone;
-    stack_.push_back({key, topOfKey_[key], html ? index : htmlBelow, ns, integration, boundary,
-                      annotationXml, initial});
+    const std::uint32_t boundaryBelow = below != nullptr ? below->boundaryAtOrBelow : kNone;
+    stack_.push_back({key, topOfKey_[key], html ? index : htmlBelow,
+                      boundary ? index : boundaryBelow, ns, integration, boundary, annotationXml,
+                      initial});
     topOfKey_[key] = index;
     if (html) {
       ++openByInitial_[initial];
-    }
-    if (boundary) {
-      boundaries_.push_back(index);
     }
   }
   // Closes the elements above the first `size`.
@@ -162,9 +162,6 @@ class TreeBuilder {
       topOfKey_[top.key] = top.sameKeyBelow;
       if (top.ns == Namespace::kHtml) {
         --openByInitial_[top.initial];
-      }
-      if (top.boundary) {
-        boundaries_.pop_back();
       }
       stack_.pop_back();
     }
@@ -204,7 +201,6 @@ class TreeBuilder {
   };
   std::vector<AddedName> namesInOrder_;
   std::size_t nameCount_ = 0;
-  std::vector<std::uint32_t> boundaries_;  // stack indexes of scope boundaries, ascending
   // Per key (the known HTML elements first): the stack index of its topmost element, or kNone.
   std::vector<std::uint32_t> topOfKey_ = std::vector<std::uint32_t>(kKnownElements, kNone);
   bool framesetOk_ = true;
