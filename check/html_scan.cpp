@@ -11,6 +11,16 @@
 #include "check/html_text.h"
 #include "check/html_tree.h"
 
+// Keeps a path that few tags take out of the code that reads every tag, so that the common path
+// stays small: a compiler would otherwise fold it in, and every tag would pay for it.
+#if defined(__GNUC__)
+#define BIDQUILL_OUT_OF_LINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define BIDQUILL_OUT_OF_LINE __declspec(noinline)
+#else
+#define BIDQUILL_OUT_OF_LINE
+#endif
+
 namespace bidquill {
 namespace {
 
@@ -269,7 +279,7 @@ class Scanner {
   }
 
   // Kept out of line, so that the tags without attributes are read by a small loop.
-  [[gnu::noinline]] std::size_t ReadEachAttribute(std::size_t at, Tag& tag) {
+  BIDQUILL_OUT_OF_LINE std::size_t ReadEachAttribute(std::size_t at, Tag& tag) {
     tag.selfClosing = false;
     tag.attributes.clear();
     tag.names.clear();
@@ -373,9 +383,14 @@ class Scanner {
   // few, looked up in a set of their names beyond.
   bool Repeated(const Tag& tag, std::string_view name) {
     constexpr std::size_t kFewAttributes = 16;
-    if (tag.attributes.size() < kFewAttributes) {
-      return std::any_of(tag.attributes.begin(), tag.attributes.end(),
-                         [&](const HtmlAttribute& attribute) { return Is(attribute.name, name); });
+    const std::size_t count = tag.attributes.size();
+    if (count < kFewAttributes) {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (Is(tag.attributes[i].name, name)) {
+          return true;
+        }
+      }
+      return false;
     }
     if (seen_.empty()) {
       for (const HtmlAttribute& attribute : tag.attributes) {
@@ -663,3 +678,5 @@ void ScanHtml(std::string_view page, HtmlHandler& handler, StopPoll& poll) {
 }
 
 }  // namespace bidquill
+
+#undef BIDQUILL_OUT_OF_LINE
