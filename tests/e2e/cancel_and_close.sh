@@ -5,7 +5,9 @@
 # page in full, closing the main window with the window manager's close during a build ends the
 # program with the page file as it was, and so does "Exit" during a build.
 # Usage: cancel_and_close.sh <path of the bidquill executable>
-# SECONDS_TO_END (default 3) is how long the program may take to end once asked.
+# SECONDS_TO_END (default 3) is how long the program may take to end once asked; TEMPLATE_LINES
+# (default 6000000, about 650 MiB) is the template's size in lines: a build of it must take well
+# over the half second after which the progress dialog shows, on a fast machine too.
 set -euo pipefail
 
 program=${1:?usage: cancel_and_close.sh <path of the bidquill executable>}
@@ -20,10 +22,10 @@ cp "$program" "$work/bidquill"
 start_x_server 1024x768
 start_window_manager
 
-# About 200 MiB of LF lines with a token and a comment each; the page has CR LF breaks and an
-# empty name (the name box is left empty).
+# LF lines with a token and a comment each; the page has CR LF breaks and an empty name (the name
+# box is left empty).
 line='<tr><td width="30%">%name%</td><td>Solid brass, green glass shade, rewired</td></tr><!-- kept for later -->'
-lines=1700000
+lines=${TEMPLATE_LINES:-6000000}
 repeat() { awk -v line="$1" -v count="$lines" 'BEGIN { for (i = 0; i < count; i++) print line }'; }
 repeat "$line" >"$work/template.html"
 repeat "${line//%name%/}"$'\r' >"$work/expected.html"
