@@ -71,10 +71,6 @@ CharacterReference ReadNumeric(std::string_view text, std::size_t at) {
   return {i - at, NumberedCharacter(value), 0};
 }
 
-}  // namespace
-
-namespace {
-
 // A name's hash from its length and its first and last eight bytes, each read as one word: it
 // costs the same for every length, so that the lengths a name could have are each looked up
 // without reading the text again.

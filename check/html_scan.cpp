@@ -269,10 +269,10 @@ class Scanner {
   // Reads the attributes of a tag from `at`, just after its name, up to its ">": the position just
   // after it, or npos when the page ends first (the tag is then no tag).
   std::size_t ReadAttributes(std::size_t at, Tag& tag) {
+    tag.selfClosing = false;
+    tag.attributes.clear();
     // Most tags end right after their name.
     if (at < page_.size() && page_[at] == '>') {
-      tag.selfClosing = false;
-      tag.attributes.clear();
       return at + 1;
     }
     return ReadEachAttribute(at, tag);
@@ -280,8 +280,6 @@ class Scanner {
 
   // Kept out of line, so that the tags without attributes are read by a small loop.
   BIDQUILL_OUT_OF_LINE std::size_t ReadEachAttribute(std::size_t at, Tag& tag) {
-    tag.selfClosing = false;
-    tag.attributes.clear();
     tag.names.clear();
     tag.copied.clear();
     if (!seen_.empty()) {
@@ -430,14 +428,15 @@ class Scanner {
     html::TagFacts facts;
     facts.selfClosing = tag_.selfClosing;
     // The few tags whose attributes tell the tree builder something.
-    if (tag_.attributes.empty()) {
-    } else if (name.Is("font")) {
-      facts.fontWithPresentation = Has(tag_, "color") || Has(tag_, "face") || Has(tag_, "size");
-    } else if (name.Is("annotation-xml")) {
-      const std::string encoding = DecodedValue(tag_, "encoding");
-      facts.htmlEncoding = Is(encoding, "text/html") || Is(encoding, "application/xhtml+xml");
-    } else if (name.Is("input")) {
-      facts.hiddenInput = DecodedValue(tag_, "type") == "hidden";
+    if (!tag_.attributes.empty()) {
+      if (name.Is("font")) {
+        facts.fontWithPresentation = Has(tag_, "color") || Has(tag_, "face") || Has(tag_, "size");
+      } else if (name.Is("annotation-xml")) {
+        const std::string encoding = DecodedValue(tag_, "encoding");
+        facts.htmlEncoding = Is(encoding, "text/html") || Is(encoding, "application/xhtml+xml");
+      } else if (name.Is("input")) {
+        facts.hiddenInput = DecodedValue(tag_, "type") == "hidden";
+      }
     }
     const std::size_t depth = tree_.Depth();
     const html::Placement placement = tree_.StartTag(name, facts);

@@ -76,8 +76,13 @@ struct Name {
   constexpr explicit Name(std::string_view name) : text(name), word(WordOf(name)) {}
   constexpr Name(std::string_view name, std::uint64_t wordOfName) : text(name), word(wordOfName) {}
 
-  // Whether this is the (lower-case) name `other`: for a name of up to eight bytes, its size and
-  // word tell.
+  // Whether this is the name `other`: for names of up to eight bytes, their sizes and words tell.
+  constexpr bool Is(const Name& other) const {
+    return text.size() == other.text.size() && word == other.word &&
+           (text.size() <= 8 || html::Is(text, other.text));
+  }
+  // The same for a (lower-case) name written in the code: its size is compared first, so that most
+  // names are told apart before its word is made (making it first costs the typical page 15%).
   constexpr bool Is(std::string_view other) const {
     return text.size() == other.size() && word == WordOf(other) &&
            (other.size() <= 8 || html::Is(text, other));

@@ -6,7 +6,6 @@
 #include <array>
 
 namespace bidquill::html {
-namespace {}  // namespace
 
 TextState TreeBuilder::TextAfter(std::uint32_t kinds) {
   if ((kinds & kRcdata) != 0) {
@@ -48,8 +47,7 @@ std::size_t TreeBuilder::SlotOf(std::string_view name, std::uint64_t head) const
   std::size_t slot = NameHash(name, head) & mask;
   for (; names_[slot].facts.base != kNone; slot = (slot + 1) & mask) {
     const NameSlot& entry = names_[slot];
-    if (entry.head == head && entry.name.size() == name.size() &&
-        (name.size() <= 8 || Is(entry.name, name))) {
+    if (Name(name, head).Is(Name(entry.name, entry.head))) {
       return slot;
     }
   }
@@ -137,8 +135,7 @@ bool TreeBuilder::CurrentForeignNodeIs(const Name& name) const {
   }
   // The keys of the names added follow the known HTML elements, one for each namespace.
   const AddedName& current = namesInOrder_[(stack_.back().key - kKnownElements) / kKeysPerName];
-  return current.word == name.word && current.text.size() == name.text.size() &&
-         (name.text.size() <= 8 || Is(current.text, name.text));
+  return name.Is(Name(current.text, current.word));
 }
 
 // Whether a start tag is placed by the HTML rules although the current node is foreign.

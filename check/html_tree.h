@@ -84,7 +84,6 @@ class TreeBuilder {
     std::uint32_t boundaryAtOrBelow;
     Namespace ns;
     Integration integration;
-    bool boundary;
     bool annotationXml;
     std::uint8_t initial;  // InitialOf the name of an HTML element
   };
@@ -148,8 +147,7 @@ class TreeBuilder {
     const std::uint32_t htmlBelow = below != nullptr ? below->htmlAtOrBelow : kNone;
     const std::uint32_t boundaryBelow = below != nullptr ? below->boundaryAtOrBelow : kNone;
     stack_.push_back({key, topOfKey_[key], html ? index : htmlBelow,
-                      boundary ? index : boundaryBelow, ns, integration, boundary, annotationXml,
-                      initial});
+                      boundary ? index : boundaryBelow, ns, integration, annotationXml, initial});
     topOfKey_[key] = index;
     if (html) {
       ++openByInitial_[initial];
